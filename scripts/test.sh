@@ -51,8 +51,20 @@ run_whole() { JOBS="${WHOLE_JOBS:-${JOBS:-$(nproc)}}" "$ROOT/scripts/test-whole-
 # The whole-binary pass runs beside ctest (its output shown after ctest's): its longest binary,
 # the register engine's end-to-end tests, mostly waits (about 14 minutes as one process), so after
 # ctest it would nearly double the tests' time. WHOLE_ALONGSIDE=0 runs it after ctest instead.
+# WHOLE_STATUS=file (.ci/run): the pass is left running when this script ends, so that it also
+# runs beside what comes next; its output goes to file.log (made when it starts) and its exit
+# status, when it ends, to the file, which the caller waits for.
 whole_pid=""
-if [ "$whole" -eq 1 ] && [ "${WHOLE_ALONGSIDE:-1}" = 1 ]; then
+if [ "$whole" -eq 1 ] && [ -n "${WHOLE_STATUS:-}" ]; then
+  rm -f "$WHOLE_STATUS"
+  : >"$WHOLE_STATUS.log"
+  (
+    whole_status=0
+    run_whole >"$WHOLE_STATUS.log" 2>&1 || whole_status=$?
+    echo "$whole_status" >"$WHOLE_STATUS.part"
+    mv "$WHOLE_STATUS.part" "$WHOLE_STATUS"
+  ) &
+elif [ "$whole" -eq 1 ] && [ "${WHOLE_ALONGSIDE:-1}" = 1 ]; then
   whole_log="$(mktemp)"
   trap 'rm -f "$whole_log"' EXIT
   run_whole >"$whole_log" 2>&1 &
@@ -64,7 +76,7 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "${TEST_JOBS:-$((3 
 if [ -n "$whole_pid" ]; then
   wait "$whole_pid" || status=1
   cat "$whole_log"
-elif [ "$whole" -eq 1 ] && [ "$status" -eq 0 ]; then
+elif [ "$whole" -eq 1 ] && [ -z "${WHOLE_STATUS:-}" ] && [ "$status" -eq 0 ]; then
   run_whole || status=1
 fi
 phase_time tests

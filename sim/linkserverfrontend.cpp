@@ -17,7 +17,7 @@ constexpr qsizetype PasswordAt = TagLength + DialLength; // two raw bytes, high 
 constexpr qsizetype ModemNumberAt = PasswordAt + 2;
 constexpr qsizetype MaxOpeningLine = 512;
 constexpr qsizetype MaxSetupsKept = 1000; // a long devsim run keeps the newest
-const QString kFrontEnd = QStringLiteral("link");
+const QString kLinkFrontEnd = QStringLiteral("link");
 
 // A short control text of the client in a session, "-1" CR LF (the end of the
 // session): a minus, digits, CR LF.
@@ -219,7 +219,7 @@ private:
                 log(LogEntry::Kind::Request, maskPasswords(in), QStringLiteral("end of session"));
                 QMetaObject::invokeMethod(m_socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
             } else {
-                m_server.m_sim.logDiscarded(kFrontEnd, maskPasswords(in));
+                m_server.m_sim.logDiscarded(kLinkFrontEnd, maskPasswords(in));
             }
             break;
         }
@@ -380,7 +380,7 @@ private:
         }
         m_state = State::Session;
         m_server.m_sessionShapes = ShapeList{m_server.m_controlShape} + m_server.m_sim.serialShapes();
-        m_channel = new Channel(m_server.m_sim, kFrontEnd, &m_server.m_sessionShapes, this);
+        m_channel = new Channel(m_server.m_sim, kLinkFrontEnd, &m_server.m_sessionShapes, this);
         m_channel->setBaud(m_server.m_baud);
         m_channel->setInterceptor([this](const Request &request, const Channel::Writer &writer) {
             return intercept(request, writer);
@@ -405,11 +405,11 @@ private:
         const auto rule = m_server.ruleFor(m_server.m_sessionRequests++);
         if (!rule)
             return false;
-        LogEntry entry{{}, kFrontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, rule->toString(), {}};
+        LogEntry entry{{}, kLinkFrontEnd, LogEntry::Kind::Request, request.unit, request.frame, request.pdu, rule->toString(), {}};
         auto reply = [&](const QByteArray &text, const QString &note) {
             m_server.m_sim.log().add(entry);
             writer(text + kLineEnd);
-            m_server.m_sim.log().add({{}, kFrontEnd, LogEntry::Kind::Reply, request.unit, text + kLineEnd, {}, note, {}});
+            m_server.m_sim.log().add({{}, kLinkFrontEnd, LogEntry::Kind::Reply, request.unit, text + kLineEnd, {}, note, {}});
         };
         switch (rule->answer) {
         case LinkRule::Answer::ModemLost:
@@ -436,7 +436,7 @@ private:
 
     void log(LogEntry::Kind kind, const QByteArray &frame, const QString &note)
     {
-        m_server.m_sim.log().add({{}, kFrontEnd, kind, -1, frame, {}, note, {}});
+        m_server.m_sim.log().add({{}, kLinkFrontEnd, kind, -1, frame, {}, note, {}});
     }
 
     LinkServerFrontEnd &m_server;

@@ -12,7 +12,7 @@ namespace vz {
 
 namespace {
 
-constexpr int kErrSubscript = 9;  // the old run-time error number of an index beyond an array
+constexpr int kFramesErrSubscript = 9;  // the old run-time error number of an index beyond an array
 constexpr int32_t kFieldMax = 65535;
 
 bool fits16(int64_t value)
@@ -200,7 +200,7 @@ bool CRC16OfBytes(const QByteArray& bytes, int lastIndex)
     s.gbyHiLo[0] = uint8_t(crc >> 8);
     s.gbyHiLo[1] = uint8_t(crc & 0xFF);
     if (lastIndex >= bytes.size())
-        Prompts::instance().message(QStringLiteral("Error  CRC") + QString::number(kErrSubscript));
+        Prompts::instance().message(QStringLiteral("Error  CRC") + QString::number(kFramesErrSubscript));
     return true;
 }
 

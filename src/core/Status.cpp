@@ -10,7 +10,7 @@ namespace vz {
 
 namespace {
 const QString kTooBig = QStringLiteral("The number entered is too big");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kStatusCrLf = QStringLiteral("\r\n");
 } // namespace
 
 // While a way out stops an operation, the failures the stop causes are not the operation's
@@ -47,8 +47,8 @@ void ShowStatusWithPrefix(const QString& prefix, int errNo, const QString& text)
 QString FormatErrorLogText(const QString& statusText, const QString& module, const QString& procedure,
                            const QString& lineText, int errNo, const QString& description)
 {
-    return statusText + kCrLf + QStringLiteral("Err in ") + module + QLatin1Char(' ') + procedure + QLatin1Char(' ')
-        + lineText + kCrLf + QStringLiteral("Error Number : ") + QString::number(errNo) + kCrLf + description;
+    return statusText + kStatusCrLf + QStringLiteral("Err in ") + module + QLatin1Char(' ') + procedure + QLatin1Char(' ')
+        + lineText + kStatusCrLf + QStringLiteral("Error Number : ") + QString::number(errNo) + kStatusCrLf + description;
 }
 
 void PrintToProgramLog(const QString& text)
@@ -60,7 +60,7 @@ void PrintToProgramLog(const QString& text)
 
 void ShowUnexpectedError(const QString& title, int errNo, const QString& description)
 {
-    Prompts::instance().message(QStringLiteral("Number - ") + QString::number(errNo) + kCrLf + description + kCrLf
+    Prompts::instance().message(QStringLiteral("Number - ") + QString::number(errNo) + kStatusCrLf + description + kStatusCrLf
                                     + QStringLiteral("Please capture the screen and inform ")
                                     + shell().gsCompanyName + QStringLiteral("."),
                                 Prompts::OKOnly, Prompts::NoIcon, title);

@@ -13,8 +13,8 @@ namespace vz {
 namespace {
 
 // Error numbers of the status texts.
-constexpr int kErrDatabase = 3704;      // the database could not be opened or a statement failed
-constexpr int kErrBadArgument = 5;      // a capture the record layout cannot hold
+constexpr int kSavedSettingsErrDatabase = 3704;      // the database could not be opened or a statement failed
+constexpr int kSavedSettingsErrBadArgument = 5;      // a capture the record layout cannot hold
 
 constexpr int kStatusPanel = 1;
 const QString kTable = QStringLiteral("Parameter_tbl");
@@ -42,13 +42,13 @@ bool openInfo(Database& db, Database::Mode mode)
 {
     if (db.open(GetConnectionString(QStringLiteral("Info")), mode))
         return true;
-    ShowStatus(kErrDatabase, db.errorText());
+    ShowStatus(kSavedSettingsErrDatabase, db.errorText());
     return false;
 }
 
 bool fail(Database& db)
 {
-    ShowStatus(kErrDatabase, DatabaseFiles::saveFailureText(db));
+    ShowStatus(kSavedSettingsErrDatabase, DatabaseFiles::saveFailureText(db));
     return false;
 }
 
@@ -120,12 +120,12 @@ namespace {
 bool workingCopyFits(const WorkingCopy& copy)
 {
     if (copy.windows.size() > kSettingsRowsPerRecord) {
-        ShowStatus(kErrBadArgument, QStringLiteral("A record holds no more than %1 windows.").arg(kSettingsRowsPerRecord));
+        ShowStatus(kSavedSettingsErrBadArgument, QStringLiteral("A record holds no more than %1 windows.").arg(kSettingsRowsPerRecord));
         return false;
     }
     for (const SettingsWindow& w : copy.windows) {
         if (w.groups.size() > kSettingsGroups) {
-            ShowStatus(kErrBadArgument, QStringLiteral("Window %1 has %2 rows to save; a record holds no more than %3.")
+            ShowStatus(kSavedSettingsErrBadArgument, QStringLiteral("Window %1 has %2 rows to save; a record holds no more than %3.")
                                             .arg(w.formId)
                                             .arg(w.groups.size())
                                             .arg(kSettingsGroups));

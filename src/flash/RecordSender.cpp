@@ -52,7 +52,7 @@ void refuse(const QString& text)
     Prompts::instance().message(text, Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("Programming Error"));
 }
 
-ProgressBarView* progressBar()
+ProgressBarView* senderProgressBar()
 {
     MainShell* main = MainShell::current();
     return main ? &main->view() : nullptr;
@@ -187,7 +187,7 @@ FlashResult sendFile(Entry entry, const QString& path)
     const QString id = QStringLiteral("%1").arg(deviceId, 3, 10, QLatin1Char('0'));
     std::optional<bool> result;
     for (;;) {
-        ProgressBarView* progress = progressBar();
+        ProgressBarView* progress = senderProgressBar();
         startPass(entry, id, int(records->size()), progress);
         sendRecords(*records, progress, result);
         if (entry == Entry::ChangeModel && progress)

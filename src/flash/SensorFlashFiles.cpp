@@ -8,7 +8,7 @@ namespace vz::flash {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kSensorFlashFilesCrLf = QStringLiteral("\r\n");
 const QString kProceedLine = QStringLiteral("Press 'OK' to Proceed, 'Cancel' to Re-select file.\r\n\r\n");
 const QString kResetNote = QStringLiteral("Note: after flash, you must reset the sensor to factory default, \r\n"
                                           "      and run it in final test to make sure it is working properly.\r\n\r\n");
@@ -93,10 +93,10 @@ QString GetModelChangeText(const QString& from, const QString& to, bool confirmF
 {
     if (confirmForm)
         return QStringLiteral("You've selected to flash the ") + from + QStringLiteral(" to a ") + to
-               + QStringLiteral(". ") + kCrLf + kCrLf + QStringLiteral("Do you want to continue?") + kCrLf + kCrLf;
+               + QStringLiteral(". ") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + QStringLiteral("Do you want to continue?") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf;
     return QStringLiteral("The ") + from + QStringLiteral(" will change to ") + to + QStringLiteral(" after flashing, ")
-           + QStringLiteral("and all settings will be lost. ") + kCrLf + kCrLf + QStringLiteral("Do you want to continue? ")
-           + kCrLf + kCrLf;
+           + QStringLiteral("and all settings will be lost. ") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + QStringLiteral("Do you want to continue? ")
+           + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf;
 }
 
 SensorFileName ParseSensorFileName(const QString& name, bool convertToSmartTdr)
@@ -138,8 +138,8 @@ namespace {
 QString nameRefusal(const QString& path, const QString& fileTitle, const QString& name)
 {
     if (name.compare(fileTitle, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("Flash file is : ") + fileTitle + kCrLf + QStringLiteral("Flash file full path is : ") + path
-               + kCrLf + QStringLiteral("They are not match.");
+        return QStringLiteral("Flash file is : ") + fileTitle + kSensorFlashFilesCrLf + QStringLiteral("Flash file full path is : ") + path
+               + kSensorFlashFilesCrLf + QStringLiteral("They are not match.");
     if (name.right(4).compare(QLatin1String(".pgt"), Qt::CaseInsensitive) != 0)
         return QStringLiteral("Flash file must be a '.pgt' file");
     return {};
@@ -148,25 +148,25 @@ QString nameRefusal(const QString& path, const QString& fileTitle, const QString
 // Step 3: a repair file for a silent sensor goes only after the user's word.
 bool askRepairFile(const QString& path)
 {
-    return ask(QStringLiteral("Flash file : ") + path + kCrLf + kCrLf
-                   + QStringLiteral("However, system Cannot talk to your sensor. ") + kCrLf + kCrLf
-                   + QStringLiteral("You must make sure correct flash file is selected, ") + kCrLf
-                   + QStringLiteral("Otherwise, damage of sensor may occur.") + kCrLf + kCrLf
-                   + QStringLiteral("Do you want to continue?") + kCrLf + kCrLf
-                   + QStringLiteral("Press OK to continue flash, Press Cancel to re-select file.") + kCrLf + kCrLf,
+    return ask(QStringLiteral("Flash file : ") + path + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf
+                   + QStringLiteral("However, system Cannot talk to your sensor. ") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf
+                   + QStringLiteral("You must make sure correct flash file is selected, ") + kSensorFlashFilesCrLf
+                   + QStringLiteral("Otherwise, damage of sensor may occur.") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf
+                   + QStringLiteral("Do you want to continue?") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf
+                   + QStringLiteral("Press OK to continue flash, Press Cancel to re-select file.") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf,
                Prompts::NoIcon, QStringLiteral("Flash Sensor"));
 }
 
 // Step 4: the family prefixes a sensor file starts with.
 QString prefixRefusal()
 {
-    return QStringLiteral("Sensor Flash file must start with:") + kCrLf
-           + QStringLiteral("'Tx' - for Brevan or Sonar Transducer") + kCrLf
-           + QStringLiteral("'CSP' - for Corvatin Switch Sensor") + kCrLf
-           + QStringLiteral("'SL' - for Slave Transducer") + kCrLf
-           + QStringLiteral("'Vadromex' - for Vadromex Transducer") + kCrLf
-           + QStringLiteral("'TDP' - for Remote TDR Probe") + kCrLf
-           + QStringLiteral("'Rep' - for sensor which PNII cannot communicate with") + kCrLf;
+    return QStringLiteral("Sensor Flash file must start with:") + kSensorFlashFilesCrLf
+           + QStringLiteral("'Tx' - for Brevan or Sonar Transducer") + kSensorFlashFilesCrLf
+           + QStringLiteral("'CSP' - for Corvatin Switch Sensor") + kSensorFlashFilesCrLf
+           + QStringLiteral("'SL' - for Slave Transducer") + kSensorFlashFilesCrLf
+           + QStringLiteral("'Vadromex' - for Vadromex Transducer") + kSensorFlashFilesCrLf
+           + QStringLiteral("'TDP' - for Remote TDR Probe") + kSensorFlashFilesCrLf
+           + QStringLiteral("'Rep' - for sensor which PNII cannot communicate with") + kSensorFlashFilesCrLf;
 }
 
 // Step 5: the sentence naming the file chosen, with its frequency where the family has one.
@@ -177,7 +177,7 @@ QString foundSentence(const SensorFileName& file)
     return QStringLiteral("However, a ")
            + (noFrequencyInSentence ? kindName(file.kind)
                                     : QString::number(file.frequency) + QStringLiteral("kHz ") + kindName(file.kind))
-           + QStringLiteral(" flash file was selected.") + kCrLf + kCrLf;
+           + QStringLiteral(" flash file was selected.") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf;
 }
 
 // Step 7: the file is of the sensor's own family, at its frequency where the family has one.
@@ -198,15 +198,15 @@ bool askFrequencyChange(const QString& path, int32_t modelNo, const SensorFileNa
                         const QString& title)
 {
     const QString model = QString::number(modelNo);
-    return ask(QStringLiteral("Flash file is : ") + path + kCrLf + kCrLf + QStringLiteral("Transducer currently has ")
-                   + model + QStringLiteral("kHz Frequency.") + kCrLf + found
-                   + QStringLiteral("Do you still want to proceed?") + kCrLf + kCrLf + kProceedLine,
+    return ask(QStringLiteral("Flash file is : ") + path + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + QStringLiteral("Transducer currently has ")
+                   + model + QStringLiteral("kHz Frequency.") + kSensorFlashFilesCrLf + found
+                   + QStringLiteral("Do you still want to proceed?") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + kProceedLine,
                Prompts::Information, title)
            && ask(QStringLiteral("Preceed with ") + model + QStringLiteral("kHz to ") + QString::number(file.frequency)
-                      + QStringLiteral("kHz flash.") + kCrLf + kCrLf
-                      + QStringLiteral("Note =>> This will load non-optimum values in the transducer") + kCrLf
-                      + QLatin1Char('\t') + QStringLiteral(" which might cause it to behave strangely.") + kCrLf
-                      + kCrLf + kCrLf + QStringLiteral("Are you sure?") + kCrLf + kCrLf + kProceedLine,
+                      + QStringLiteral("kHz flash.") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf
+                      + QStringLiteral("Note =>> This will load non-optimum values in the transducer") + kSensorFlashFilesCrLf
+                      + QLatin1Char('\t') + QStringLiteral(" which might cause it to behave strangely.") + kSensorFlashFilesCrLf
+                      + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + QStringLiteral("Are you sure?") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + kProceedLine,
                   Prompts::Information, title);
 }
 
@@ -251,7 +251,7 @@ bool SensorFlashFileCheck::CheckSensorFlashFile(const QString& path, const QStri
     // 3. A silent sensor takes repair files only, after a warning.
     if (sensorKind == kSilentSensor) {
         if (!name.startsWith(QLatin1String("REP"), Qt::CaseInsensitive)) {
-            msFlashCheckMessage = QStringLiteral("System cannot talk to the sensor.") + kCrLf
+            msFlashCheckMessage = QStringLiteral("System cannot talk to the sensor.") + kSensorFlashFilesCrLf
                                   + QStringLiteral("Therefore, Flash file must be a 'Rep*.pgt' file");
             return false;
         }
@@ -267,7 +267,7 @@ bool SensorFlashFileCheck::CheckSensorFlashFile(const QString& path, const QStri
     // 5, 6. The sentences and the default refusal.
     const QString found = foundSentence(file);
     const QString thisIs = QStringLiteral("This is a ") + GetSensorDescription(sensorKind, modelNo) + QStringLiteral(".")
-                           + kCrLf + kCrLf;
+                           + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf;
     const QString advice = QStringLiteral("You must re-select a ") + GetSensorFilePattern(sensorKind, modelNo) + QStringLiteral(" file.");
     msFlashCheckTitle = QStringLiteral("Flash Sensor");
     const QString refusal = thisIs + found + advice;
@@ -297,8 +297,8 @@ bool SensorFlashFileCheck::CheckSensorFlashFile(const QString& path, const QStri
     }
     // 10. The final confirmation.
     msFlashCheckMessage.clear();
-    return ask(QStringLiteral("Flash file : ") + path + kCrLf + kCrLf + thisIs + QStringLiteral("Do you want to continue?")
-                   + kCrLf + kCrLf + QStringLiteral("Press OK to continue flash, Press Cancel to re-select file.") + kCrLf + kCrLf,
+    return ask(QStringLiteral("Flash file : ") + path + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + thisIs + QStringLiteral("Do you want to continue?")
+                   + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf + QStringLiteral("Press OK to continue flash, Press Cancel to re-select file.") + kSensorFlashFilesCrLf + kSensorFlashFilesCrLf,
                Prompts::NoIcon, QStringLiteral("Flash Sensor"));
 }
 

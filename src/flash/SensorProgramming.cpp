@@ -29,7 +29,7 @@ using detail::kCrLf;
 
 namespace {
 
-constexpr int32_t kRestartWaitMs = 2500;
+constexpr int32_t kSensorProgrammingRestartWaitMs = 2500;
 constexpr int kIdentityRegisters = 7;
 
 struct SensorIdentity {
@@ -44,12 +44,12 @@ bool isSwitchSensor(int32_t kind)
     return kind >= 20 && kind <= 26;
 }
 
-void panel(const QString& text)
+void sensorPanel(const QString& text)
 {
     StatusSink::instance().setPanelText(kPanelStatus, text);
 }
 
-SensorIdentity identityFromReply()
+SensorIdentity sensorIdentityFromReply()
 {
     SensorIdentity id;
     id.SensorKind = detail::RegisterOfReply(5, 0);
@@ -59,7 +59,7 @@ SensorIdentity identityFromReply()
     return id;
 }
 
-QString versionText(const SensorIdentity& id)
+QString sensorVersionText(const SensorIdentity& id)
 {
     return FormatPicture(id.SoftVersion / 100.0, QStringLiteral("0.00"));
 }
@@ -109,13 +109,13 @@ void SensorCommand::earlyStop(const QString& text)
     detail::SetPortSettings(shell().gsCommSettings);
     detail::RestoreReplyTimeout(rememberedTimeout_);
     if (!text.isEmpty())
-        panel(text);
+        sensorPanel(text);
 }
 
 void SensorCommand::fullStop(const QString& text)
 {
     if (!text.isEmpty())
-        panel(text);
+        sensorPanel(text);
     detail::RestoreReplyTimeout(rememberedTimeout_);
     detail::SetPortSettings(shell().gsCommSettings);
     if (MainShell* main = MainShell::current())
@@ -127,12 +127,12 @@ void SensorCommand::run()
     // Entry test: the device-ID box must hold a number.
     const QString idBox = DeviceIdList::instance().Text();
     if (!NumericText(idBox)) {
-        panel(QStringLiteral("You cannot flash this sensor: ") + idBox + QStringLiteral("."));
+        sensorPanel(QStringLiteral("You cannot flash this sensor: ") + idBox + QStringLiteral("."));
         return;
     }
     const QString refusal = ProgrammingPathRefusal(shell().gbyCommType);
     if (!refusal.isEmpty()) {
-        panel(refusal);
+        sensorPanel(refusal);
         Prompts::instance().message(refusal, Prompts::OKOnly, Prompts::Exclamation,
                                     QStringLiteral("Sensor - Programming Error"));
         return;
@@ -197,7 +197,7 @@ SensorCommand::PassEnd SensorCommand::pass()
 std::optional<QString> SensorCommand::askIdentity(int32_t deviceId, SensorIdentity& id)
 {
     const QString idText = QString::number(deviceId);
-    panel(QStringLiteral("Talking to ID: ") + idText + QStringLiteral("..."));
+    sensorPanel(QStringLiteral("Talking to ID: ") + idText + QStringLiteral("..."));
     if (!ReadRegistersRetry(deviceId, 0, kIdentityRegisters, 3, GetRetryWait())) {
         // 4. A silent sensor: only a repair file can go on.
         Prompts::instance().message(QStringLiteral("Unuable to Communicate with the transducer.") + kCrLf + kCrLf
@@ -205,19 +205,19 @@ std::optional<QString> SensorCommand::askIdentity(int32_t deviceId, SensorIdenti
                                         + QStringLiteral("the amplifier is on Cal mode and set to Unlock 01,") + kCrLf
                                         + QStringLiteral("and the Device ID selected matches the Sensor ID.") + kCrLf,
                                     Prompts::OKOnly, Prompts::Critical, kErrorTitle);
-        panel(QStringLiteral("Communicate with sensor failed."));
+        sensorPanel(QStringLiteral("Communicate with sensor failed."));
         return QStringLiteral("If a previous flash of this transducer failed,") + kCrLf
                + QStringLiteral("then please select YES to continue flashing,") + kCrLf
                + QStringLiteral("otherwise select No to abort flashing.");
     }
     // 5. The sensor answered.
-    panel(QStringLiteral("Communicating with ID: ") + idText + QStringLiteral(" was Successful"));
-    id = identityFromReply();
+    sensorPanel(QStringLiteral("Communicating with ID: ") + idText + QStringLiteral(" was Successful"));
+    id = sensorIdentityFromReply();
     if (isSwitchSensor(id.SensorKind)) {
         QString question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + kCrLf
                            + ModelNameFromCode(id.SensorKind) + QStringLiteral(" Switch") + kCrLf + kCrLf
                            + QStringLiteral("Serial No: ") + QString::number(id.SerialNo) + kCrLf
-                           + QStringLiteral("Software Version: ") + versionText(id);
+                           + QStringLiteral("Software Version: ") + sensorVersionText(id);
         if (id.SensorKind == kFrequencySwitchSensor)
             question += kCrLf + QStringLiteral("ModelNo: ") + QString::number(id.ModelNo) + QStringLiteral("KHz");
         return question;
@@ -227,7 +227,7 @@ std::optional<QString> SensorCommand::askIdentity(int32_t deviceId, SensorIdenti
                                  : QStringLiteral("Model No: ") + QString::number(id.ModelNo);
     const QString question = QStringLiteral("Do you want to Flash the Sensor ? ") + kCrLf + QStringLiteral("Serial No: ")
                              + QString::number(id.SerialNo) + kCrLf + typeLine + kCrLf
-                             + QStringLiteral("Software Version: ") + versionText(id);
+                             + QStringLiteral("Software Version: ") + sensorVersionText(id);
     if (!carriesFlashMarker(deviceId, id))
         return std::nullopt;
     return question;
@@ -308,24 +308,24 @@ std::optional<QString> SensorCommand::chooseFile(const SensorIdentity& id)
 QString SensorCommand::retestReport(int32_t deviceId, const QString& path)
 {
     const QString idText = QString::number(deviceId);
-    WaitMs(kRestartWaitMs);
-    panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash..."));
+    WaitMs(kSensorProgrammingRestartWaitMs);
+    sensorPanel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash..."));
     if (!ReadRegisters(deviceId, 0, kIdentityRegisters))
         return QStringLiteral("Flashing was successful.") + kCrLf + QStringLiteral("Flash File: ") + path;
-    panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash was Successful"));
-    panel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" was Successful"));
-    const SensorIdentity now = identityFromReply();
+    sensorPanel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" after flash was Successful"));
+    sensorPanel(QStringLiteral("Testing ID: ") + idText + QStringLiteral(" was Successful"));
+    const SensorIdentity now = sensorIdentityFromReply();
     QString report;
     if (isSwitchSensor(now.SensorKind)) {
         report = QStringLiteral("Flashing ") + ModelNameFromCode(now.SensorKind) + QStringLiteral(" sensor was successful.")
                  + kCrLf + QStringLiteral("Serial No: ") + QString::number(now.SerialNo) + kCrLf
-                 + QStringLiteral("Software Version: ") + versionText(now);
+                 + QStringLiteral("Software Version: ") + sensorVersionText(now);
         if (now.SensorKind == kFrequencySwitchSensor)
             report += kCrLf + QStringLiteral("ModelNo: ") + QString::number(now.ModelNo) + QStringLiteral("KHz");
     } else {
         report = QStringLiteral("Flashing transducer (Tx) was successful.") + kCrLf + QStringLiteral("Serial No: ")
                  + QString::number(now.SerialNo) + kCrLf + QStringLiteral("Model No: ") + QString::number(now.ModelNo)
-                 + kCrLf + QStringLiteral("Software Version: ") + versionText(now);
+                 + kCrLf + QStringLiteral("Software Version: ") + sensorVersionText(now);
     }
     return report + kCrLf + kCrLf + QStringLiteral("Flash File: ") + path;
 }

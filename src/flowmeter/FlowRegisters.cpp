@@ -12,7 +12,7 @@ namespace vz {
 
 namespace {
 
-constexpr int16_t kTries = 3;
+constexpr int16_t kFlowRegistersTries = 3;
 constexpr int kRecordBytes = 2 * kRtcRamRecordRegisters;
 constexpr int kBlockBytes = 2 * kDateTimeBlockRegisters;
 
@@ -99,7 +99,7 @@ bool ReadRtcRamRecord()
     s.gdPrevFlow = s.gdNewFlow = s.gdTotaliserRst = s.gdTotaliserMst = s.gdCDist = -1;
     SetStatusPanel(QStringLiteral("Requesting data from RTC RAM..."));
     std::optional<RtcRamRecord> record;
-    if (ReadRegistersRetry(shell().glDeviceID, RegRtcRamRecord, kRtcRamRecordRegisters, kTries, GetRetryWait()))
+    if (ReadRegistersRetry(shell().glDeviceID, RegRtcRamRecord, kRtcRamRecordRegisters, kFlowRegistersTries, GetRetryWait()))
         record = DecodeRtcRamRecord(replyData(kRecordBytes));
     if (!record) {
         SetStatusPanel(QStringLiteral("Read date and time failed."));
@@ -126,7 +126,7 @@ bool ReadDeviceDateTime(int32_t lStartAddr, const QString& sName, bool blDateTim
     }
     SetStatusPanel(QStringLiteral("Requesting ") + sName + QStringLiteral("..."));
     std::optional<DateTimeBlock> block;
-    if (ReadRegistersRetry(shell().glDeviceID, lStartAddr, kDateTimeBlockRegisters, kTries, GetRetryWait()))
+    if (ReadRegistersRetry(shell().glDeviceID, lStartAddr, kDateTimeBlockRegisters, kFlowRegistersTries, GetRetryWait()))
         block = DecodeDateTimeBlock(replyData(kBlockBytes));
     if (!block) {
         AppendStatusPanel(QStringLiteral("Read ") + sName + QStringLiteral(" failed."));

@@ -16,7 +16,7 @@ namespace vz {
 
 namespace {
 
-constexpr int kBlockBytes = 2 * kLoggedDataCount;
+constexpr int kLoggedDataBlockBytes = 2 * kLoggedDataCount;
 
 int hi(uint16_t w)
 {
@@ -65,7 +65,7 @@ QString LoggedBcdText(int byte)
 
 std::optional<LoggedDataLog> DecodeLoggedDataBlock(const QByteArray& data)
 {
-    if (data.size() < kBlockBytes)
+    if (data.size() < kLoggedDataBlockBytes)
         return std::nullopt;
     Words d;
     for (int k = 0; k < kLoggedDataCount; ++k)
@@ -226,7 +226,7 @@ bool LoggedData::ReadLoggedDataBlock()
         SetStatusPanel(QStringLiteral("Read Logged Data failed."));
         return false;
     }
-    const std::optional<LoggedDataLog> log = DecodeLoggedDataBlock(core().gbyRxBuf.mid(3, kBlockBytes));
+    const std::optional<LoggedDataLog> log = DecodeLoggedDataBlock(core().gbyRxBuf.mid(3, kLoggedDataBlockBytes));
     if (!log)
         return false;
     log_ = *log;

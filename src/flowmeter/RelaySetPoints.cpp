@@ -20,7 +20,7 @@ namespace vz {
 namespace {
 
 constexpr int kMenu = 1;  // the Output Adjustment screen's rows
-constexpr int16_t kTries = 3;
+constexpr int16_t kRelaySetPointsTries = 3;
 constexpr int32_t kRegisterMax = 65535;
 
 const ParamCell& cell(int r, ParamColumn c)
@@ -77,7 +77,7 @@ std::optional<int> timePart(const QString& part, bool emptyIsZero)
 // Writes a default in place of a stored value outside its range; true when the unit took it.
 bool writeDefault(int32_t reg, int32_t value, const QString& name)
 {
-    if (WriteRegisterRetry(shell().glDeviceID, reg, value, kTries, GetRetryWait()))
+    if (WriteRegisterRetry(shell().glDeviceID, reg, value, kRelaySetPointsTries, GetRetryWait()))
         return true;
     SetStatusPanel(QStringLiteral("Write to ") + name + QStringLiteral(" failed."));
     return false;
@@ -125,7 +125,7 @@ double ReadRelaySetPoint(int iRelayMode, int32_t lRegister, const QString& sName
         return result;
     }
 
-    if (!ReadRegistersRetry(shell().glDeviceID, lRegister, 1, kTries, GetRetryWait())) {
+    if (!ReadRegistersRetry(shell().glDeviceID, lRegister, 1, kRelaySetPointsTries, GetRetryWait())) {
         SetStatusPanel(QStringLiteral("Read from ") + sName + QStringLiteral(" failed."));
         return -1;
     }
@@ -267,7 +267,7 @@ int WriteRelaySetPoint(int iRow, int iRelayMode, QString& sText)
     }
     SetStatusPanel(QStringLiteral("Changing ") + name + QStringLiteral("..."));
     const int32_t reg = int32_t(number(iRow, ParamColumn::AddressDecNew));
-    if (!WriteRegisterRetry(shell().glDeviceID, reg, int32_t(raw), kTries, GetRetryWait()))
+    if (!WriteRegisterRetry(shell().glDeviceID, reg, int32_t(raw), kRelaySetPointsTries, GetRetryWait()))
         return kRelayWriteFailed;
     setConfirmed(iRow, confirmed);
     // A refused entry later shows the time the unit now holds.

@@ -26,7 +26,7 @@ namespace vz {
 
 namespace {
 
-constexpr int16_t kTries = 3;
+constexpr int16_t kStrevixMLogicTries = 3;
 constexpr int32_t RegResetMode = 92;
 constexpr int32_t RegTotalMode = 93;
 constexpr int kTotalModeBit = 0;
@@ -62,7 +62,7 @@ int32_t wordRead()
 
 bool readOne(int32_t address)
 {
-    return ReadRegistersRetry(deviceId(), address, 1, kTries, GetRetryWait());
+    return ReadRegistersRetry(deviceId(), address, 1, kStrevixMLogicTries, GetRetryWait());
 }
 
 // "hh:mm:ss" or "dd/mm/yy" of a checked entry: each part as a whole number of two digits at least.
@@ -549,7 +549,7 @@ std::optional<int32_t> StrevixMLogic::modeWordWith(int bit, int choice)
 bool StrevixMLogic::writeModeBit(int bit, int choice)
 {
     const std::optional<int32_t> word = modeWordWith(bit, choice);
-    return word && WriteRegisterRetry(deviceId(), RegTotalMode, *word, kTries, GetRetryWait());
+    return word && WriteRegisterRetry(deviceId(), RegTotalMode, *word, kStrevixMLogicTries, GetRetryWait());
 }
 
 // A setting's register written, with "Changing <what>..." on panel 1 meanwhile and "Change of
@@ -557,7 +557,7 @@ bool StrevixMLogic::writeModeBit(int bit, int choice)
 bool StrevixMLogic::writeSetting(int32_t reg, int32_t value, const QString& what)
 {
     SetStatusPanel(QStringLiteral("Changing ") + what + QStringLiteral("..."));
-    if (!WriteRegisterRetry(deviceId(), reg, value, kTries, GetRetryWait())) {
+    if (!WriteRegisterRetry(deviceId(), reg, value, kStrevixMLogicTries, GetRetryWait())) {
         SetStatusPanel(QStringLiteral("Change of ") + what + QStringLiteral(" failed."));
         return false;
     }
@@ -707,7 +707,7 @@ void StrevixMLogic::cmdClrTotM_Click()
 void StrevixMLogic::cmdEnableResetTime_Click()
 {
     Busy busy(*this);
-    const bool ok = WriteRegisterRetry(deviceId(), RegResetTimeEnable, kResetTimeEnableValue, kTries, GetRetryWait());
+    const bool ok = WriteRegisterRetry(deviceId(), RegResetTimeEnable, kResetTimeEnableValue, kStrevixMLogicTries, GetRetryWait());
     SetStatusPanel(ok ? QStringLiteral("Enable Reset Time was successful.") : QStringLiteral("Enable Reset Time failed."));
 }
 

@@ -33,7 +33,7 @@ using tables::kTopPoint;
 namespace {
 
 const QString kChanged = QStringLiteral("Changed");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kStrevixTableCrLf = QStringLiteral("\r\n");
 
 double DistFactor()
 {
@@ -782,8 +782,8 @@ StrevixTableLogic::Step StrevixTableLogic::readLevelsUntilCancelled(const std::f
         c_.fields[1].text.clear();
         update();
         const Prompts::Result answer = Prompts::instance().message(
-            kReadLowHiFailedText + kCrLf + kCrLf +
-                QStringLiteral("Select 'Retry' to Re-Read Low/Hi Level, 'Cancel' to Stop Reading.") + kCrLf,
+            kReadLowHiFailedText + kStrevixTableCrLf + kStrevixTableCrLf +
+                QStringLiteral("Select 'Retry' to Re-Read Low/Hi Level, 'Cancel' to Stop Reading.") + kStrevixTableCrLf,
             Prompts::RetryCancel, Prompts::Critical, tables::kReadLowHiTitle);
         if (gone() || answer != Prompts::Retry)
             return false;

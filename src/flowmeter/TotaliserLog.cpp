@@ -18,8 +18,8 @@ namespace vz {
 
 namespace {
 
-constexpr int32_t kLowLevelRegister = 12;
-constexpr int16_t kTries = 3;
+constexpr int32_t kTotaliserLogLowLevelRegister = 12;
+constexpr int16_t kTotaliserLogTries = 3;
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kNoFileText = QStringLiteral("You didn't select Log file.");
 const QString kOpenFailedText = QStringLiteral("Open file to log data failed.");
@@ -187,7 +187,7 @@ bool TotaliserLog::logCycle(TotaliserLowLevel& lowLevel)
     if (!isLogging())
         return false;
     if (!lowLevel.read) {
-        if (ReadRegistersRetry(shell().glDeviceID, kLowLevelRegister, 1, kTries, GetRetryWait())
+        if (ReadRegistersRetry(shell().glDeviceID, kTotaliserLogLowLevelRegister, 1, kTotaliserLogTries, GetRetryWait())
             && core().gbyRxBuf.size() >= 5) {
             lowLevel.mm = MakeWord(uint8_t(core().gbyRxBuf[3]), uint8_t(core().gbyRxBuf[4]));
             lowLevel.read = true;

@@ -9,6 +9,7 @@
 #include "rows/RowWidgets.h"
 #include "shell/MainShell.h"
 #include "shell/Twips.h"
+#include "tables/TableGrid.h"
 #include "platform/input/GreyedFocus.h"
 
 #include <QAbstractItemView>
@@ -29,8 +30,8 @@ namespace vz {
 
 namespace {
 
-constexpr double kClientWidth = 7515;
-constexpr double kClientHeight = 3105;
+constexpr double kStrevixMClientWidth = 7515;
+constexpr double kStrevixMClientHeight = 3105;
 constexpr double kComboWidth = 1800;
 constexpr double kClockComboWidth = 1995;
 constexpr double kComboHeight = 345;
@@ -71,10 +72,7 @@ constexpr std::array<ButtonPlace, 7> kButtons{{
     {StrevixCommand::ClrTotM, "Clear Totaliser M", "cmdClrTotM", 5370, 2655},
 }};
 
-void Place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
-}
+using tables::Place;
 
 // A caption wider than its label (a wider font than the window was laid out for) is drawn a
 // little smaller rather than cut.
@@ -104,7 +102,7 @@ void frmStrevixM::build()
 {
     setWindowTitle(QStringLiteral("Brevan Flow"));
     setObjectName(QStringLiteral("frmStrevixM"));
-    setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight));
+    setFixedSize(TwipsToPx(kStrevixMClientWidth), TwipsToPx(kStrevixMClientHeight));
 
     fraClockSet_ = new QGroupBox(this);
     fraClockSet_->setObjectName(QStringLiteral("fraClockSet"));

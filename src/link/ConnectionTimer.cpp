@@ -26,7 +26,7 @@ constexpr int kFiveMinutes = 300;
 // Longest the dialog may stay open: the countdown closes it well before.
 constexpr int kDialogBoundMs = 6 * frmConTimer::kCountdownSeconds * frmConTimer::kTickMs;
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kConnectionTimerCrLf = QStringLiteral("\r\n");
 
 frmConTimer::ViewFactory& viewFactory()
 {
@@ -87,7 +87,7 @@ void ConnectionTimeLimitService::CheckConnectionTime()
                                                               + FormatGeneral(period, QLocale::c())
                                                               + QStringLiteral(" hours. Now disconnected."));
         ls.miIdleTicks = 0;
-        Prompts::instance().message(QStringLiteral("Time Out.") + kCrLf + QStringLiteral("System Disconnected.") + kCrLf,
+        Prompts::instance().message(QStringLiteral("Time Out.") + kConnectionTimerCrLf + QStringLiteral("System Disconnected.") + kConnectionTimerCrLf,
                                     Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("VozedadUZ"));
         return;
     }
@@ -212,7 +212,7 @@ void frmConTimer::Form_Load()
     endDate_ = ConnectionTimeLimitService::getEndDate();
     secondsLeft_ = ConnectionTimeLimitService::getSecondsRemained();
     // 3.
-    msgTail_ = kCrLf + kCrLf + QStringLiteral("Do you want to extend the connection time? ") + kCrLf
+    msgTail_ = kConnectionTimerCrLf + kConnectionTimerCrLf + QStringLiteral("Do you want to extend the connection time? ") + kConnectionTimerCrLf
         + QStringLiteral("Select OK to re-calculate connection time and close the screen, Select Cancel to close the screen.");
     // 4, 5.
     showTexts();
@@ -261,9 +261,9 @@ void frmConTimer::computeNewEnd()
             ShowStatus(kErrOverflow, QStringLiteral("Overflow"));
         else
             ShowStatus(kErrTypeMismatch, QStringLiteral("Type mismatch"));
-        Prompts::instance().message(StatusSink::instance().panelText(kPanelStatus) + kCrLf + kCrLf
-                                        + QStringLiteral("Recalculate connection time failed.") + kCrLf
-                                        + QStringLiteral("All changes made will be discarded.") + kCrLf + kCrLf,
+        Prompts::instance().message(StatusSink::instance().panelText(kPanelStatus) + kConnectionTimerCrLf + kConnectionTimerCrLf
+                                        + QStringLiteral("Recalculate connection time failed.") + kConnectionTimerCrLf
+                                        + QStringLiteral("All changes made will be discarded.") + kConnectionTimerCrLf + kConnectionTimerCrLf,
                                     Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("Connection Time"));
         return;
     }

@@ -17,8 +17,8 @@ namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QByteArray kHangUp = QByteArrayLiteral("ATH");
-const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kProgressCheckMs = 100;
+const QString kDialUpModemCrLf = QStringLiteral("\r\n");
+constexpr int kDialUpModemProgressCheckMs = 100;
 constexpr int kModemIniCount = 16;
 
 
@@ -142,7 +142,7 @@ bool DialUpModemService::redial(CommPort& port, int& n, int redials, QByteArray&
     port.output(DialCommand(number_));
     SetStatusPanel(QString());
     if (progressShown())
-        frmStatus().setMessage(QStringLiteral("Dialing Modem Number: ") + shownNumber + kCrLf
+        frmStatus().setMessage(QStringLiteral("Dialing Modem Number: ") + shownNumber + kDialUpModemCrLf
                                + QStringLiteral("Number of times dialed: ") + QString::number(n));
     return true;
 }
@@ -197,7 +197,7 @@ bool DialUpModemService::DialModem()
 
     // The progress window has no signal of its own when the user closes it: a check every 100 ms.
     ClockTimer check;
-    check.setInterval(kProgressCheckMs);
+    check.setInterval(kDialUpModemProgressCheckMs);
     check.start();
 
     // 6.

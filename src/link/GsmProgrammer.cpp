@@ -11,7 +11,7 @@ namespace vz {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kGsmProgrammerCrLf = QStringLiteral("\r\n");
 const QString kCommsError = QStringLiteral("Communications & OR Modem Error!");
 const QString kUnableToCommunicate =
     QStringLiteral("Unable to communicate with modem.. please check your connections, comm ports & settings");
@@ -60,7 +60,7 @@ QString GsmProgrammer::exchange(const QString& command)
     if (!port_ || !port_->isOpen())
         return {};
     port_->input();  // the reply is what arrives after this command
-    port_->output((command + kCrLf).toLatin1());
+    port_->output((command + kGsmProgrammerCrLf).toLatin1());
     // One step time; the modem's answer arrives meanwhile over the line.
     waitUntil(stepMs_, [] { return false; });
     if (!port_)
@@ -115,16 +115,16 @@ void GsmProgrammer::end()
 bool GsmProgrammer::openAt(const QString& speed)
 {
     if (!port_) {
-        append(QStringLiteral("No comms port is set up.") + kCrLf);
+        append(QStringLiteral("No comms port is set up.") + kGsmProgrammerCrLf);
         return false;
     }
     if (!port_->open()) {
-        append(QStringLiteral("Unable to open comms port %1: %2").arg(port_->portName(), port_->lastErrorText()) + kCrLf);
+        append(QStringLiteral("Unable to open comms port %1: %2").arg(port_->portName(), port_->lastErrorText()) + kGsmProgrammerCrLf);
         return false;
     }
     openedHere_ = true;
     if (!port_->setSettings(speed + QStringLiteral(",N,8,1"))) {
-        append(QStringLiteral("Comms port %1 refused the speed %2.").arg(port_->portName(), speed) + kCrLf);
+        append(QStringLiteral("Comms port %1 refused the speed %2.").arg(port_->portName(), speed) + kGsmProgrammerCrLf);
         return false;
     }
     return true;
@@ -147,11 +147,11 @@ void GsmProgrammer::portInUse()
 
 void GsmProgrammer::cmdPre_Click()
 {
-    append(QStringLiteral("Turnning TCP/IP Off ...") + kCrLf);
+    append(QStringLiteral("Turnning TCP/IP Off ...") + kGsmProgrammerCrLf);
     for (const PreResetCommand& row : kPreReset) {
         if (port_ && port_->isOpen())
-            port_->output((QString::fromLatin1(row.command) + kCrLf).toLatin1());
-        append(QString::fromLatin1(row.text) + kCrLf);
+            port_->output((QString::fromLatin1(row.command) + kGsmProgrammerCrLf).toLatin1());
+        append(QString::fromLatin1(row.text) + kGsmProgrammerCrLf);
         WaitMs(kPreResetWaitMs);
     }
     append(QStringLiteral("Program successful"));
@@ -171,7 +171,7 @@ void GsmProgrammer::Program()
     }
     int speedFound = 19200;
     view_.setStatusText(QStringLiteral("Establishing Auto-Baud Settings..."));
-    view_.setTranscript(QStringLiteral("establishing auto-baud rate...") + kCrLf);
+    view_.setTranscript(QStringLiteral("establishing auto-baud rate...") + kGsmProgrammerCrLf);
     QString reply = exchange(QStringLiteral("AT"));
     bool autoBaudFailed = false;
     if (!reply.contains(QStringLiteral("OK"))) {
@@ -188,7 +188,7 @@ void GsmProgrammer::Program()
         view_.setStatusLamp(kLampPassed);
         view_.setStatusText(QStringLiteral("Communications OK..."));
         ++successes;
-        append(QStringLiteral("Auto-Baud successful @ %1...").arg(speedFound) + kCrLf + kCrLf);
+        append(QStringLiteral("Auto-Baud successful @ %1...").arg(speedFound) + kGsmProgrammerCrLf + kGsmProgrammerCrLf);
         cmdPre_Click();
 
         struct Step {
@@ -212,13 +212,13 @@ void GsmProgrammer::Program()
                 view_.setStatusLamp(kLampRunning);
             view_.setStatusText(s.label);
             view_.setStepLamp(s.lamp, kLampRunning);
-            append(s.intro + kCrLf);
+            append(s.intro + kGsmProgrammerCrLf);
             const QString answer = exchange(s.command);
             const bool ok = answer.contains(QStringLiteral("OK"));
             view_.setStepLamp(s.lamp, ok ? kLampPassed : kLampFailed);
             if (ok)
                 ++successes;
-            append(answer + (ok ? s.passed : s.failed) + kCrLf + kCrLf);
+            append(answer + (ok ? s.passed : s.failed) + kGsmProgrammerCrLf + kGsmProgrammerCrLf);
         }
         const bool pass = successes == 4;
         view_.setStatusLamp(pass ? kLampPassed : kLampFailed);
@@ -244,7 +244,7 @@ void GsmProgrammer::Verify()
         return;
     }
     view_.setStatusText(QStringLiteral("Verifying Communications..."));
-    view_.setTranscript(QStringLiteral("Attempting modem read...") + kCrLf);
+    view_.setTranscript(QStringLiteral("Attempting modem read...") + kGsmProgrammerCrLf);
     const QString reply = exchange(QStringLiteral("AT"));
     append(reply);
     if (!reply.contains(QStringLiteral("OK"))) {
@@ -259,7 +259,7 @@ void GsmProgrammer::Verify()
     view_.setStatusLamp(kLampPassed);
     view_.setStatusText(QStringLiteral("Communications OK.."));
     ++successes;
-    append(QStringLiteral("Modem read successfull...") + kCrLf + kCrLf);
+    append(QStringLiteral("Modem read successfull...") + kGsmProgrammerCrLf + kGsmProgrammerCrLf);
 
     struct Check {
         int lamp;
@@ -282,7 +282,7 @@ void GsmProgrammer::Verify()
         view_.setStatusLamp(kLampRunning);
         view_.setStatusText(c.label);
         view_.setStepLamp(c.lamp, kLampRunning);
-        append(c.intro + kCrLf);
+        append(c.intro + kGsmProgrammerCrLf);
         const QString answer = exchange(c.command);
         bool ok = true;
         for (const QString& e : c.expected)
@@ -290,7 +290,7 @@ void GsmProgrammer::Verify()
         view_.setStepLamp(c.lamp, ok ? kLampPassed : kLampFailed);
         if (ok)
             ++successes;
-        append(answer + (ok ? c.passed : c.failed) + kCrLf + kCrLf);
+        append(answer + (ok ? c.passed : c.failed) + kGsmProgrammerCrLf + kGsmProgrammerCrLf);
     }
     const bool pass = successes == 4;
     view_.setStatusLamp(pass ? kLampPassed : kLampFailed);

@@ -24,7 +24,7 @@ namespace {
 constexpr int kApnChoiceRow = 0;
 constexpr int kApnTextRow = 1;
 constexpr int kModemNumberRow = 2;
-constexpr int32_t kModemUnit = 1;
+constexpr int32_t kLinkModemSetupModemUnit = 1;
 
 ParamTable& table()
 {
@@ -170,7 +170,7 @@ void LinkModemSetup::showApnText(bool show)
 void LinkModemSetup::readApnChoice()
 {
     apnNumber_ = -1;
-    if (!ReadRegistersRetry(kModemUnit, apnChoiceRegister(), 1, 3, GetRetryWait())) {
+    if (!ReadRegistersRetry(kLinkModemSetupModemUnit, apnChoiceRegister(), 1, 3, GetRetryWait())) {
         colour(kApnChoiceRow, kRowFailed);
         SetStatusPanel(QStringLiteral("Reading of APN list failed."));
         return;
@@ -301,7 +301,7 @@ void LinkModemSetup::cboParameter_Validate(int row)
         }
         if (cell(kApnChoiceRow, ParamColumn::WorkingValue) == ParamCell(number))
             return;
-        if (!WriteRegisterRetry(kModemUnit, apnChoiceRegister(), number, 3, GetRetryWait())) {
+        if (!WriteRegisterRetry(kLinkModemSetupModemUnit, apnChoiceRegister(), number, 3, GetRetryWait())) {
             SetStatusPanel(QStringLiteral("Changing of APN failed."));
             box->setBackColor(kRowFailed);
             return;

@@ -14,7 +14,7 @@ namespace {
 constexpr int16_t kReplyBytes = 7; // one register: 1 x 2 + 5
 constexpr int kOverflow = 6;
 
-LinkModemStatusViewFactory& viewFactory()
+LinkModemStatusViewFactory& statusViewFactory()
 {
     static LinkModemStatusViewFactory factory;
     return factory;
@@ -90,7 +90,7 @@ LinkModemStatusView::~LinkModemStatusView() = default;
 
 void SetLinkModemStatusViewFactory(LinkModemStatusViewFactory factory)
 {
-    viewFactory() = std::move(factory);
+    statusViewFactory() = std::move(factory);
 }
 
 bool cmdVellLinkModemStatus_Click()
@@ -116,8 +116,8 @@ bool cmdVellLinkModemStatus_Click()
     LinkModemStatusState::instance().msModemStatus = Dec2Bin16(value);
 
     // 4. The window, modally; it reads the word back through getModemStatus.
-    if (viewFactory()) {
-        if (std::unique_ptr<LinkModemStatusView> view = viewFactory()())
+    if (statusViewFactory()) {
+        if (std::unique_ptr<LinkModemStatusView> view = statusViewFactory()())
             view->showModal(LinkModemStatusLamps(getModemStatus()));
     }
     return true;

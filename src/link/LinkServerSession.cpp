@@ -23,9 +23,9 @@ namespace vz {
 namespace {
 
 const QByteArray kOpeningTag = QByteArrayLiteral("Master=1,");
-const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+const QByteArray kLinkServerSessionLineEnd = QByteArrayLiteral("\r\n");
 const QByteArray kServerEndLine = QByteArrayLiteral("-1\r\n");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLinkServerSessionCrLf = QStringLiteral("\r\n");
 
 constexpr int kSetupCloseWaitMs = 1000;
 constexpr int kSocketChecks = 6;
@@ -37,7 +37,7 @@ constexpr int kOneSecond = 1000;
 constexpr int kEndLineWaitMs = 500;
 constexpr int kReconnectAnswerMs = 3000;
 constexpr int kReconnectChecks = 5;
-constexpr int kProgressMax = 10000;
+constexpr int kLinkServerSessionProgressMax = 10000;
 
 // A run-time failure of the set-up or the re-connection, with its description.
 struct RunTimeFailure {
@@ -66,7 +66,7 @@ bool waitForBytes(NetSocket& s, int ms)
                      {WakeOn(&s, &NetSocket::dataArrived), WakeOn(&s, &NetSocket::disconnected)});
 }
 
-bool progressShown()
+bool sessionProgressShown()
 {
     return ProgressWindow::isLoaded() && frmStatus().isVisible();
 }
@@ -145,7 +145,7 @@ void dialWithOwnModem()
     port->setPortName(SerialPortName(sh.giCommPort, sh.gsCommPortName));
     if (!port->isOpen() && !port->open())
         throw RunTimeFailure{port->lastErrorText()};
-    const QByteArray command = "ATDT" + sh.gsDialNumber.toLatin1() + kLineEnd;
+    const QByteArray command = "ATDT" + sh.gsDialNumber.toLatin1() + kLinkServerSessionLineEnd;
     port->output(command);
     for (int i = 0; i < kModemDialChecks && port->inBufferCount() <= command.size(); ++i)
         waitUntil(kOneSecond, [] { return false; });
@@ -193,7 +193,7 @@ QByteArray LinkOpeningLine(const QByteArray& dialField, uint16_t password, const
     QByteArray line = kOpeningTag + dialField;
     line.append(char(password / 256));
     line.append(char(password % 256));
-    line += ModemNumberField(modemNo) + kLineEnd;
+    line += ModemNumberField(modemNo) + kLinkServerSessionLineEnd;
     return line;
 }
 
@@ -275,9 +275,9 @@ void Winsock1_Error(int number, const QString& description, const QString& scode
                  + description + QStringLiteral(" : Scode : ") + scode + QStringLiteral(" : Source : ") + source);
         return;
     }
-    Prompts::instance().message(QStringLiteral("Winsock Error") + kCrLf + QStringLiteral("Number : ") + QString::number(number)
-                                    + kCrLf + QStringLiteral("Desc : ") + description + kCrLf + QStringLiteral("Scode : ")
-                                    + scode + kCrLf + QStringLiteral("Source : ") + source + kCrLf,
+    Prompts::instance().message(QStringLiteral("Winsock Error") + kLinkServerSessionCrLf + QStringLiteral("Number : ") + QString::number(number)
+                                    + kLinkServerSessionCrLf + QStringLiteral("Desc : ") + description + kLinkServerSessionCrLf + QStringLiteral("Scode : ")
+                                    + scode + kLinkServerSessionCrLf + QStringLiteral("Source : ") + source + kLinkServerSessionCrLf,
                                 Prompts::OKOnly, Prompts::NoIcon, QStringLiteral("Winsock1_Error"));
 }
 
@@ -333,7 +333,7 @@ void activateDeviceModem()
         dialWithOwnModem();
     } else {
         Prompts::instance().message(QStringLiteral("Please dial the modem: ") + sh.gsDialNumber
-                                        + QStringLiteral(", select OK when you hear the BUSY tone") + kCrLf + kCrLf,
+                                        + QStringLiteral(", select OK when you hear the BUSY tone") + kLinkServerSessionCrLf + kLinkServerSessionCrLf,
                                     Prompts::OKOnly);
     }
 }
@@ -345,15 +345,15 @@ void awaitDeviceAnswer(NetSocket& s)
     const ShellState& sh = shell();
     ProgressWindow& progress = frmStatus();
     progress.setValue(0);
-    progress.setMax(kProgressMax);
-    progress.setMessage(QStringLiteral("Connecting to server :: Dial Number = ") + sh.gsDialNumber + kCrLf
+    progress.setMax(kLinkServerSessionProgressMax);
+    progress.setMessage(QStringLiteral("Connecting to server :: Dial Number = ") + sh.gsDialNumber + kLinkServerSessionCrLf
                         + QStringLiteral("Modem number = ") + sh.gsModemNo + QStringLiteral("; Password = ")
                         + QLatin1String(LinkServerSessionService::kMaskedPassword));
     progress.show();
 
     const int32_t limit = sh.glTCPServerTimeout;
-    for (int32_t i = 0; s.bytesReceived() == 0 && i < limit && progressShown();) {
-        if (!waitUntil(kOneSecond, [&s] { return s.bytesReceived() > 0 || !progressShown(); },
+    for (int32_t i = 0; s.bytesReceived() == 0 && i < limit && sessionProgressShown();) {
+        if (!waitUntil(kOneSecond, [&s] { return s.bytesReceived() > 0 || !sessionProgressShown(); },
                        {WakeOn(&s, &NetSocket::dataArrived)})) {
             ++i;
             SetStatusPanel(QStringLiteral("Waiting for device connection, time remains: ") + QString::number(limit - i)

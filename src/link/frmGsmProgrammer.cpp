@@ -4,6 +4,7 @@
 #include "shell/MainControls.h"
 #include "shell/MainShell.h"
 #include "platform/input/GreyedFocus.h"
+#include "shell/Twips.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,8 +20,6 @@
 namespace vz {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 void setConnectButtonEnabled(bool enabled)
 {

@@ -31,7 +31,7 @@ Range rangeOf(const QString& minText, const QString& maxText)
     return {lo, hi};
 }
 
-QString general(double v) { return FormatGeneral(v, QLocale::c()); }
+QString drawnGeneral(double v) { return FormatGeneral(v, QLocale::c()); }
 
 } // namespace
 
@@ -64,10 +64,10 @@ void setProbeColours(LoggerDrawing& d)
 void setUsScaleCaptions(LoggerDrawing& d, const QString& minText, const QString& maxText)
 {
     const Range r = rangeOf(minText, maxText);
-    d.labVScale[11] = general(r.min);
-    d.labVScale[4] = general(r.max);
+    d.labVScale[11] = drawnGeneral(r.min);
+    d.labVScale[4] = drawnGeneral(r.max);
     for (int k = 0; k < 4; ++k)
-        d.labVScale[size_t(k)] = general(r.min + (r.max - r.min) / 5 * (k + 1));
+        d.labVScale[size_t(k)] = drawnGeneral(r.min + (r.max - r.min) / 5 * (k + 1));
     d.usScale = 2000 / (r.max - r.min);
     d.picUSeimens.clear();
     d.currentUsScaleHeight = r.max;
@@ -76,10 +76,10 @@ void setUsScaleCaptions(LoggerDrawing& d, const QString& minText, const QString&
 void setFlowScaleCaptions(LoggerDrawing& d, const QString& minText, const QString& maxText)
 {
     const Range r = rangeOf(minText, maxText);
-    d.labVScale[10] = general(r.min);
-    d.labVScale[12] = general(r.max);
+    d.labVScale[10] = drawnGeneral(r.min);
+    d.labVScale[12] = drawnGeneral(r.max);
     for (int k = 0; k < 4; ++k)
-        d.labVScale[size_t(k + 5)] = general(r.min + (r.max - r.min) / 5 * (k + 1));
+        d.labVScale[size_t(k + 5)] = drawnGeneral(r.min + (r.max - r.min) / 5 * (k + 1));
     d.flowScale = 50 / (r.max - r.min);
     d.picTempFlow.clear();
 }

@@ -14,7 +14,7 @@ namespace vz::logger {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kLoggerSettingsCrLf = QStringLiteral("\r\n");
 
 const char* const kCDampMessage = "Invalid C Damp value entered : ";
 const char* const kTempDampMessage = "Invalid Temp Damp value entered : ";
@@ -395,7 +395,7 @@ QString LoggerSettings::txtStartBlockNo_Validate(const QString& text)
 
 void LoggerSettings::putOnTop(const QString& message)
 {
-    txtMsg = message + kCrLf + txtMsg;
+    txtMsg = message + kLoggerSettingsCrLf + txtMsg;
 }
 
 std::optional<QString> LoggerSettings::startTimeCheck(int index, const QString& text, const QString& lowMessage,

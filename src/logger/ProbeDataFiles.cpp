@@ -14,7 +14,7 @@ namespace vz::logger {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kProbeDataFilesCrLf = QStringLiteral("\r\n");
 const QString kValueNames =
     QStringLiteral("C1(V),C2(V),C3(V),C4(V),Temp(c),Freq(Hz),InputV,Vol,uS,uSC,uSCNew,TempOS,uSOS,uS2OS,");
 const QString kRawNames = QStringLiteral("Raw1,Raw2,Raw3,Raw4,Raw5,Raw6,Raw7,Raw1D,Raw2D,Raw3D,Raw4D,Raw5D,Raw6D,Raw7D,");
@@ -117,7 +117,7 @@ bool ProbeDataFiles::writeLine(QFile* file, const QString& text)
 {
     if (!file)
         return false;
-    const QByteArray bytes = (text + kCrLf).toUtf8();
+    const QByteArray bytes = (text + kProbeDataFilesCrLf).toUtf8();
     if (file->write(bytes) != bytes.size() || !file->flush()) {
         fail(QStringLiteral("Cannot write data file %1: %2").arg(QDir::toNativeSeparators(file->fileName()),
                                                                   file->errorString()));
@@ -208,9 +208,9 @@ QString ProbeDataFiles::buildRow(int slot, const QString& prefix, int& present, 
 void ProbeDataFiles::insertMessage(const QString& message)
 {
     if (rowLayout.live)
-        txtMsg_ = message + QLatin1Char(',') + now().toString(QStringLiteral("dd/MM/yy")) + kCrLf + txtMsg_;
+        txtMsg_ = message + QLatin1Char(',') + now().toString(QStringLiteral("dd/MM/yy")) + kProbeDataFilesCrLf + txtMsg_;
     else
-        txtMsg_ = message + kCrLf + txtMsg_;
+        txtMsg_ = message + kProbeDataFilesCrLf + txtMsg_;
 }
 
 void ProbeDataFiles::writeProbeRow(bool blLive, bool blFlush)

@@ -60,7 +60,7 @@ Loaded readTable(const QString& table, const char* xColumn, const char* yColumn)
 }
 
 // The loader's outcome on status panel 1; true on success.
-bool report(const Loaded& loaded, const char* failedText)
+bool reportLoaded(const Loaded& loaded, const char* failedText)
 {
     if (loaded.empty) {
         ShowStatus(0, QString::fromLatin1(kNoRefPointsText));
@@ -90,7 +90,7 @@ bool loadRefUsPoints(ReferenceTables& tables)
 {
     tables.refUsPts = kZeroRow;
     const Loaded loaded = readTable(QString::fromLatin1(kRefUsTable), "Voltage", "uS");
-    if (!report(loaded, kUsPointsFailedText))
+    if (!reportLoaded(loaded, kUsPointsFailedText))
         return false;
     tables.refUsPts = loaded.rows;
     return true;
@@ -104,7 +104,7 @@ bool loadProbeRefUsPoints(ReferenceTables& tables, int iProbeNo)
         loaded.error = QStringLiteral("There is no reference table for probe %1.").arg(iProbeNo);
     else
         loaded = readTable(table, "Voltage", "uS");
-    if (!report(loaded, kUsPointsFailedText))
+    if (!reportLoaded(loaded, kUsPointsFailedText))
         return false;
     tables.refUsProbe[size_t(iProbeNo - 1)] = loaded.rows;
     return true;
@@ -114,7 +114,7 @@ bool loadRefFlowPoints(ReferenceTables& tables)
 {
     tables.refFlowPts = kZeroRow;
     const Loaded loaded = readTable(QString::fromLatin1(kRefFlowTable), "Freq", "Flow");
-    if (!report(loaded, kFlowPointsFailedText))
+    if (!reportLoaded(loaded, kFlowPointsFailedText))
         return false;
     tables.refFlowPts = loaded.rows;
     return true;

@@ -11,7 +11,7 @@ namespace vz::logger {
 
 namespace {
 
-constexpr int kErrSubscript = 9;
+constexpr int kSampleReportsErrSubscript = 9;
 const QString kSixteenCommas = QString(16, QLatin1Char(','));
 
 QString ratio(int i) { return FormatPicture(i * 2.25, QStringLiteral("0.00"), QLocale::c()); }
@@ -107,7 +107,7 @@ void SampleReports::setRptData()
         if (count <= 0 || reportClass < 0)
             continue;
         if (reportClass >= kSampleTypes) {
-            ShowStatus(kErrSubscript, QStringLiteral("setRptDataErr : Subscript out of range"));
+            ShowStatus(kSampleReportsErrSubscript, QStringLiteral("setRptDataErr : Subscript out of range"));
             continue;
         }
         int row = int(rptRow[size_t(p)]);
@@ -115,7 +115,7 @@ void SampleReports::setRptData()
             ++row;
         if (row < 0 || row >= kReportRows) {
             // The report holds rows 0 to 999: the averages of this test are not stored.
-            ShowStatus(kErrSubscript, QStringLiteral("setRptDataErr : Subscript out of range"));
+            ShowStatus(kSampleReportsErrSubscript, QStringLiteral("setRptDataErr : Subscript out of range"));
             continue;
         }
         rptRow[size_t(p)] = row;

@@ -14,7 +14,7 @@ namespace vz::logger {
 
 namespace {
 
-constexpr int kErrSubscript = 9;
+constexpr int kSdRecordProcessingErrSubscript = 9;
 constexpr int kErrTypeMismatch = 13;
 
 QString fixed(double v, const char* picture) { return FormatPicture(v, QString::fromLatin1(picture), QLocale::c()); }
@@ -87,7 +87,7 @@ void ProbeLogger::manuABlockData(const QByteArray& block, int32_t blockNo)
         const RecordPlace at{blockNo, i};
         const std::optional<SdRecord> rec = SdRecordOf(block, i);
         if (!rec) {
-            stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
+            stepError(at, kSdRecordProcessingErrSubscript, QStringLiteral("Subscript out of range"));
             break;
         }
         const SdRecord& r = *rec;
@@ -306,7 +306,7 @@ void ProbeLogger::stepSdReportRows(const SdRecordWork& w)
         cls = 0;
         const int row = int(reports.testRow[pi]);
         if (row < 0 || row >= kReportRows) {
-            stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
+            stepError(at, kSdRecordProcessingErrSubscript, QStringLiteral("Subscript out of range"));
         } else if (ReportInfo& info = reports.rptInfo(p, row); info.row == -1) {
             info.row = row;
             info.start = recordTime;
@@ -354,7 +354,7 @@ void ProbeLogger::storeSdRecord(SdRecordWork& w)
     // 20. Trend point, the shift back after 150 points, labels, bars and alarm.
     int32_t& points = plotPoints[pi];
     if (points < 0 || points >= kPlotPoints) {
-        stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
+        stepError(at, kSdRecordProcessingErrSubscript, QStringLiteral("Subscript out of range"));
     } else {
         storeTrendPoint(p, s);
         showProbeValues(p, s);
@@ -370,7 +370,7 @@ void ProbeLogger::storeSdRecord(SdRecordWork& w)
         data += fixed(two, "0.00") + QLatin1Char(',');
     const int q = dataFiles.queueCount[pi];
     if (q < 0 || q >= kQueueSlots) {
-        stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
+        stepError(at, kSdRecordProcessingErrSubscript, QStringLiteral("Subscript out of range"));
     } else {
         auto& slot = dataFiles.rowQueue[pi][size_t(q)];
         slot[0] = data;
@@ -396,7 +396,7 @@ void ProbeLogger::storeSdRecord(SdRecordWork& w)
         c[7] = s.uSC;
         c[8] = s.uSCNew;
         if (!reports.samplesExist())
-            stepError(at, kErrSubscript, QStringLiteral("Subscript out of range"));
+            stepError(at, kSdRecordProcessingErrSubscript, QStringLiteral("Subscript out of range"));
         else
             reports.addSample(p, c);
     }

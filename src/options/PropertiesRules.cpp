@@ -262,14 +262,14 @@ std::optional<int32_t> TypedWhole(const QString& text)
     return int32_t(*v);
 }
 
-double FieldValue(const QString& text)
+double FieldNumber(const QString& text)
 {
     return LeadingDecimal(text);
 }
 
 int32_t FieldWhole(const QString& text)
 {
-    const double v = RoundHalfEven(FieldValue(text));
+    const double v = RoundHalfEven(FieldNumber(text));
     if (v > 2147483647.0)
         return 2147483647;
     if (v < -2147483648.0)

@@ -121,7 +121,7 @@ std::optional<QString> CheckConnectionTimeout(const QString& text);
 std::optional<int32_t> TypedWhole(const QString& text);
 
 // A number a list cell or a stored setting holds: its leading number, 0 for none.
-double FieldValue(const QString& text);
+double FieldNumber(const QString& text);
 // The same as a whole number, halves to the even neighbour.
 int32_t FieldWhole(const QString& text);
 

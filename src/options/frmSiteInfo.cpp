@@ -25,7 +25,7 @@ constexpr int kTopTw = 240;
 constexpr int kBoxLeftTw = 1875;
 constexpr int kBoxRightTw = 7095;
 
-QRect tw(int left, int top, int width, int height)
+QRect siteInfoTw(int left, int top, int width, int height)
 {
     return QRect(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
 }
@@ -65,7 +65,7 @@ void frmSiteInfo::build()
         auto* l = named(new QLabel(this), QStringLiteral("labSiteInfo%1").arg(i));
         if (i <= 8) {
             // Right-aligned up to the boxes, wide enough for the longest caption ("Description : ").
-            l->setGeometry(tw(30, kTopTw + kRowStepTw * (i - 1), 1830, 375));
+            l->setGeometry(siteInfoTw(30, kTopTw + kRowStepTw * (i - 1), 1830, 375));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l->setFont(labelFont);
             QPalette p = l->palette();
@@ -73,33 +73,33 @@ void frmSiteInfo::build()
             l->setPalette(p);
         } else {
             l->setText(QStringLiteral("Notes :"));
-            l->setGeometry(tw(195, 4100, 1500, 375));
+            l->setGeometry(siteInfoTw(195, 4100, 1500, 375));
         }
         labels_[size_t(i)] = l;
     }
     for (int i = 1; i <= 8; ++i) {
         auto* b = named(new QLineEdit(this), QStringLiteral("cboSiteInfo%1").arg(i));
-        b->setGeometry(tw(kBoxLeftTw, kTopTw + kRowStepTw * (i - 1), (i == 1 ? 5895 : kBoxRightTw) - kBoxLeftTw, 345));
+        b->setGeometry(siteInfoTw(kBoxLeftTw, kTopTw + kRowStepTw * (i - 1), (i == 1 ? 5895 : kBoxRightTw) - kBoxLeftTw, 345));
         setBackground(b, kBoxColour);
         b->installEventFilter(this);
         boxes_[size_t(i)] = b;
     }
     model_ = named(new QComboBox(this), QStringLiteral("cboModel"));
-    model_->setGeometry(tw(kBoxLeftTw, kTopTw + kRowStepTw * 2, kBoxRightTw - kBoxLeftTw, 345));
+    model_->setGeometry(siteInfoTw(kBoxLeftTw, kTopTw + kRowStepTw * 2, kBoxRightTw - kBoxLeftTw, 345));
     model_->hide();
     notes_ = named(new QPlainTextEdit(this), QStringLiteral("txtSiteInfoNotes"));
-    notes_->setGeometry(tw(kBoxLeftTw, 4100, kBoxRightTw + 5 - kBoxLeftTw, 1575));
+    notes_->setGeometry(siteInfoTw(kBoxLeftTw, 4100, kBoxRightTw + 5 - kBoxLeftTw, 1575));
     notes_->setFont(QFont(QStringLiteral("Arial"), 10));
     setBackground(notes_, kBoxColour);
     auto* record = named(new QLineEdit(this), QStringLiteral("cboSiteInfo0"));
-    record->setGeometry(tw(6360, 5235, 735, 345));
+    record->setGeometry(siteInfoTw(6360, 5235, 735, 345));
     record->setReadOnly(true);
     record->setFocusPolicy(Qt::NoFocus);
     record->hide(); // it never shows anything and would lie over the notes box
 
     auto button = [this](const char* name, const QString& text, int left, auto handler) {
         auto* b = named(new QPushButton(text, this), QString::fromLatin1(name));
-        b->setGeometry(tw(left, 5880, 1200, 495));
+        b->setGeometry(siteInfoTw(left, 5880, 1200, 495));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, handler] {
             take();
@@ -116,7 +116,7 @@ void frmSiteInfo::build()
     cmdAddWr_ = button("cmdAddWr", QStringLiteral("Write ID"), 6000, [this] {
         logic_.cmdAddWr_Click([this](bool busy) { GreyedFocus::setEnabled(this, !busy); });
     });
-    cmdAddWr_->setGeometry(tw(6000, 240, 1095, 375));
+    cmdAddWr_->setGeometry(siteInfoTw(6000, 240, 1095, 375));
     cmdAddWr_->setToolTip(QStringLiteral("Write Device ID to the unit"));
 }
 

@@ -24,7 +24,7 @@ namespace vz {
 
 namespace {
 
-constexpr int kTries = 3;
+constexpr int kParameterIOTries = 3;
 constexpr int kMaxRowIndex = 255;
 constexpr int kModemRowPauseMs = 200;
 constexpr int16_t kSingleReadReplyBytes = 7;
@@ -160,7 +160,7 @@ bool unitRefused()
 // The word the register at `address` holds, three tries; nothing when it could not be read.
 std::optional<int32_t> readRowWord(int32_t address)
 {
-    if (!ReadRegistersRetry(shell().glDeviceID, address, 1, kTries, GetRetryWait()))
+    if (!ReadRegistersRetry(shell().glDeviceID, address, 1, kParameterIOTries, GetRetryWait()))
         return std::nullopt;
     return MakeWord(replyByte(3), replyByte(4));
 }
@@ -239,7 +239,7 @@ bool WriteRowRegister(int menuNo, int row, int32_t address, int32_t value)
             return false;
         word = WordOfRowValue(menuNo, row, value, *held);
     }
-    return WriteRegisterRetry(shell().glDeviceID, address, word, kTries, GetRetryWait());
+    return WriteRegisterRetry(shell().glDeviceID, address, word, kParameterIOTries, GetRetryWait());
 }
 
 std::optional<QString> ShownTextOfRaw(int menuNo, int row, double raw)
@@ -328,7 +328,7 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
             formName.cboParameter(i)->setBackColor(kRowBusy);
             SetStatusPanel(QStringLiteral("Querying ") + text);
             address = Ver2AdjustedRegister(formNo, address, oldAmpSoftVer, ver2Mode());
-            for (int attempt = 1; attempt <= kTries; ++attempt) {
+            for (int attempt = 1; attempt <= kParameterIOTries; ++attempt) {
                 const bool built = CMD3PackData(shell().glDeviceID, address, 1);
                 if (built && QueryModBus(core().gbyTxBuf, kSingleReadReplyBytes) == kQueryValid) {
                     SetStatusPanel(QStringLiteral("Read from ") + text + QStringLiteral("- was Successful"));
@@ -341,7 +341,7 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
                     break;
                 }
                 const bool refused = !built && packRefused();
-                if (attempt == kTries || refused) {
+                if (attempt == kParameterIOTries || refused) {
                     SetStatusPanel(QStringLiteral("Failed Reading ") + text
                            + (refused ? QStringLiteral(" - ") + core().lastFailureText : QString()));
                     if (ParamComboBox* combo = formName.cboParameter(i)) {
@@ -374,7 +374,7 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
 
     const int16_t expected = int16_t(noOfRegs * 2 + 5);
     const int lastRow = StartParam + NoOfParams - 1;
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
+    for (int attempt = 1; attempt <= kParameterIOTries; ++attempt) {
         if (!CMD3PackData(shell().glDeviceID, StartAdds, int16_t(noOfRegs))) {
             if (packRefused())
                 break;
@@ -417,7 +417,7 @@ bool BlockRead(int noOfRegs, int NoOfParams, int32_t StartAdds, int StartParam, 
             }
             return true;
         }
-        if (attempt == kTries) {
+        if (attempt == kParameterIOTries) {
             for (int r = StartParam; r <= lastRow; ++r) {
                 if (ParamComboBox* combo = formName.cboParameter(r)) {
                     ShowNoValue(formNo, r, *combo);
@@ -703,7 +703,7 @@ bool WriteRow(int i, int formNo, ParameterScreen& formName, bool oldAmpSoftVer, 
         core().lastFailure = ExchangeFailure::Refused;
         core().lastFailureText = refusal;
     }
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
+    for (int attempt = 1; attempt <= kParameterIOTries; ++attempt) {
         if (refusal.isEmpty()) {
             const bool built = CMD6PackData(shell().glDeviceID, kFnWrite, address, *value);
             if (built && QueryModBus(core().gbyTxBuf, kWriteReplyBytes) == kQueryValid) {
@@ -715,7 +715,7 @@ bool WriteRow(int i, int formNo, ParameterScreen& formName, bool oldAmpSoftVer, 
             if (!built && packRefused())
                 refusal = core().lastFailureText;  // the packer's reason
         }
-        if (attempt == kTries || !refusal.isEmpty()) {
+        if (attempt == kParameterIOTries || !refusal.isEmpty()) {
             // A write whose answer was lost but which the unit took is done: the read-back
             // found the value sent.
             const std::optional<int32_t> held = ShowWhatTheUnitHolds(i, formNo, formName, address, !refusal.isEmpty());

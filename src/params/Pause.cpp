@@ -21,10 +21,10 @@ namespace vz {
 
 namespace {
 
-constexpr int16_t kTries = 3;
+constexpr int16_t kPauseTries = 3;
 constexpr int32_t kStatusFromRegister113 = 514;  // software version x 100
 constexpr int32_t kPollFromVersion = 552;
-constexpr int kPolls = 30;
+constexpr int kPausePolls = 30;
 constexpr int kSecondMs = 1000;
 constexpr int kSettleMs = 200;
 
@@ -43,7 +43,7 @@ bool bit(int32_t word, int b)
 }
 
 // The register just read with ReadRegisters.
-int32_t registerRead()
+int32_t pauseRegisterRead()
 {
     const QByteArray& rx = core().gbyRxBuf;
     return rx.size() >= 5 ? MakeWord(uint8_t(rx[3]), uint8_t(rx[4])) : 0;
@@ -142,11 +142,11 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
     SetStatusPanel(dir.start);
     if (dir.pause)
         registerPause(deviceId, writeWaitMs, readWaitMs, txFrequency, typeValue, softVersion, modelCode);
-    if (!WriteRegisterRetry(deviceId, RegCommand, dir.command, kTries, writeWaitMs)) {
+    if (!WriteRegisterRetry(deviceId, RegCommand, dir.command, kPauseTries, writeWaitMs)) {
         SetStatusPanel(dir.writeFailed);
         // The unit may have taken the pause and only its reply was lost: the run command goes
         // out anyway, best effort. The failure text stays on the panel.
-        if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs))
+        if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kPauseTries, writeWaitMs))
             pauseNoLongerOwed(deviceId);
         return false;
     }
@@ -157,9 +157,9 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
 
     bool confirmed = false;
     if (confirmsByReadBack(modelCode)) {
-        if (!ReadRegistersRetry(deviceId, RegCommand, 1, kTries, GetRetryWait())) {
+        if (!ReadRegistersRetry(deviceId, RegCommand, 1, kPauseTries, GetRetryWait())) {
             SetStatusPanel(dir.readFailed);
-        } else if (const int32_t v = registerRead(); v == dir.command) {
+        } else if (const int32_t v = pauseRegisterRead(); v == dir.command) {
             SetStatusPanel(dir.succeeded);
             confirmed = true;
         } else {
@@ -175,7 +175,7 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
     if (!confirmed) {
         // A pause that could not be confirmed must not leave the unit paused: the run command
         // goes out again. The failure text stays on the panel.
-        if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kTries, writeWaitMs))
+        if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kPauseTries, writeWaitMs))
             pauseNoLongerOwed(deviceId);
         return false;
     }
@@ -245,18 +245,18 @@ bool WaitPauseStatus(int32_t deviceId, bool paused, int32_t readWaitMs, int32_t 
     }
 
     bool reached = false;
-    for (int poll = 0; poll < kPolls; ++poll) {
-        SetStatusPanel(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(kPolls - poll)
+    for (int poll = 0; poll < kPausePolls; ++poll) {
+        SetStatusPanel(prefix + QStringLiteral("Pausing transducer, time remaining: ") + QString::number(kPausePolls - poll)
                + QStringLiteral("s"));
         bool last = false;
-        if (!ReadRegistersRetry(deviceId, RegPauseStatus, 1, kTries, readWaitMs)) {
+        if (!ReadRegistersRetry(deviceId, RegPauseStatus, 1, kPauseTries, readWaitMs)) {
             SetStatusPanel(QStringLiteral("Check Tx ") + prefix + QStringLiteral("Pause status failed."));
             last = true;
-        } else if (const bool pausedBit = bit(registerRead(), kPauseStatusPausedBit); pausedBit == paused) {
+        } else if (const bool pausedBit = bit(pauseRegisterRead(), kPauseStatusPausedBit); pausedBit == paused) {
             SetStatusPanel(QStringLiteral("Transducer is ") + prefix + QStringLiteral("Paused."));
             reached = true;
             last = true;
-        } else if (poll == kPolls - 1) {
+        } else if (poll == kPausePolls - 1) {
             SetStatusPanel(QStringLiteral("Transducer should be ") + prefix + QStringLiteral("Paused, but bit F = ")
                    + QString::number(pausedBit ? 1 : 0) + QStringLiteral("."));
         }
@@ -298,14 +298,14 @@ bool ChkSensorIsPaused(int32_t deviceId)
     const uint16_t statusRegister = from113 ? RegPauseStatus : RegCommand;
     int32_t& cached = core().glDiagFlags;
     if (cached < 0) {
-        if (!ReadRegistersRetry(deviceId, statusRegister, 1, kTries, GetRetryWait())) {
+        if (!ReadRegistersRetry(deviceId, statusRegister, 1, kPauseTries, GetRetryWait())) {
             SetStatusPanel(from113 ? QStringLiteral("Reading of Diag Flag failed.")
                            : QStringLiteral("Reading of Paused data failed."));
             ShowStatusWithPrefix(QStringLiteral("ChkSensorIsPaused Err - "), 0, StatusPanel());
             advice = advice + kCrLf + StatusPanel() + kCrLf + kCrLf + kCrLf + kStorageSentences;
             return false;
         }
-        cached = registerRead();
+        cached = pauseRegisterRead();
     }
     const int32_t word = cached;
 
@@ -345,7 +345,7 @@ bool ChkSensorIsPaused(int32_t deviceId)
         }
         const int32_t kind = recordedKind();
         if (kind != kPauseKindHardware && kind != kPauseKindCalibration
-            && ReadRegistersRetry(deviceId, RegCommand, 1, kTries, GetRetryWait()) && registerRead() == CmdPause)
+            && ReadRegistersRetry(deviceId, RegCommand, 1, kPauseTries, GetRetryWait()) && pauseRegisterRead() == CmdPause)
             softwarePause();
     } else if (word == CmdPause) {
         softwarePause();

@@ -17,8 +17,8 @@ namespace vz {
 
 namespace {
 
-constexpr int16_t kTries = 3;
-constexpr int32_t kSecondMs = 1000;
+constexpr int16_t kSwitchRegistersTries = 3;
+constexpr int32_t kSwitchRegistersSecondMs = 1000;
 constexpr int kCalMountingPolls = 11;
 constexpr int kProbeCalPolls = 30;
 constexpr int32_t kAcousticSwitchModel = 26;
@@ -35,7 +35,7 @@ bool bitSet(int32_t word, int bit)
 
 std::optional<int32_t> readWord(int32_t deviceId, int32_t address)
 {
-    if (!ReadRegistersRetry(deviceId, address, 1, kTries, GetRetryWait()))
+    if (!ReadRegistersRetry(deviceId, address, 1, kSwitchRegistersTries, GetRetryWait()))
         return std::nullopt;
     const QByteArray& rx = core().gbyRxBuf;
     if (rx.size() < 5)
@@ -51,10 +51,10 @@ int32_t deviceInUse()
 // The calibration command; false (after the text and a second's wait) when it failed.
 bool sendCalibrate(int32_t commandRegister)
 {
-    if (WriteRegisterRetry(deviceInUse(), commandRegister, CmdSwitchCalibration, kTries, GetRetryWait()))
+    if (WriteRegisterRetry(deviceInUse(), commandRegister, CmdSwitchCalibration, kSwitchRegistersTries, GetRetryWait()))
         return true;
     SetStatusPanel(QStringLiteral("Calibration: Send calibrate data failed."));
-    WaitMs(kSecondMs);
+    WaitMs(kSwitchRegistersSecondMs);
     return false;
 }
 
@@ -75,7 +75,7 @@ bool calMounting(int32_t modelCode, int32_t commandRegister, int32_t statusRegis
                                                   : kCountdownIntegral;
     for (int k = n; k >= 0; --k) {
         SetStatusPanel(QStringLiteral("Calibrating, time remain: ") + QString::number(k) + QStringLiteral(" seconds..."));
-        WaitMs(kSecondMs);
+        WaitMs(kSwitchRegistersSecondMs);
     }
     bool result = false;
     for (int j = 0; j < kCalMountingPolls; ++j) {
@@ -100,7 +100,7 @@ bool calMounting(int32_t modelCode, int32_t commandRegister, int32_t statusRegis
                 SetStatusPanel(QStringLiteral("CalMounting failed. Bit B = 0"));
             }
         }
-        WaitMs(kSecondMs);
+        WaitMs(kSwitchRegistersSecondMs);
         if (done)
             break;
     }
@@ -124,10 +124,10 @@ bool probeCalibration(int32_t commandRegister, int32_t statusRegister)
         } else {
             const bool ok = bitSet(*word, kSwitchCalDoneBit);
             SetStatusPanel(ok ? QStringLiteral("Calibration was successful.") : QStringLiteral("Calibration: Bit D is = 0; "));
-            WaitMs(kSecondMs);
+            WaitMs(kSwitchRegistersSecondMs);
             return ok;
         }
-        WaitMs(kSecondMs);
+        WaitMs(kSwitchRegistersSecondMs);
     }
     return false;
 }
@@ -167,7 +167,7 @@ bool WriteRegisterBit(int32_t /*deviceId*/, int32_t reg, int16_t bitValue, int16
             const bool one = QString::number(bitValue).endsWith(QLatin1Char('1'));
             value = one ? (value | (1 << bitNo)) : (value & ~(1 << bitNo));
         }
-        if (!WriteRegisterRetry(deviceInUse(), reg, value, kTries, GetRetryWait())) {
+        if (!WriteRegisterRetry(deviceInUse(), reg, value, kSwitchRegistersTries, GetRetryWait())) {
             SetStatusPanel(QStringLiteral("Writing of ") + name + QStringLiteral(" failed."));
             return false;
         }
@@ -208,7 +208,7 @@ bool RunCalMounting(int32_t /*deviceId*/, int32_t modelCode, int32_t commandRegi
     try {
         return calMounting(modelCode, commandRegister, statusRegister);
     } catch (...) {
-        WaitMs(kSecondMs);
+        WaitMs(kSwitchRegistersSecondMs);
         return false;
     }
 }
@@ -218,7 +218,7 @@ bool RunProbeCalibration(int32_t /*deviceId*/, int32_t commandRegister, int32_t 
     try {
         return probeCalibration(commandRegister, statusRegister);
     } catch (...) {
-        WaitMs(kSecondMs);
+        WaitMs(kSwitchRegistersSecondMs);
         return false;
     }
 }

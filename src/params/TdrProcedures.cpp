@@ -26,31 +26,31 @@ namespace vz {
 
 namespace {
 
-constexpr int16_t kTries = 3;
+constexpr int16_t kTdrProceduresTries = 3;
 constexpr int32_t kCommandDelayMs = 500;
-constexpr int32_t kSecondMs = 1000;
+constexpr int32_t kTdrProceduresSecondMs = 1000;
 constexpr int kDigitisePolls = 600;
 constexpr int32_t kTdrModelCode = 11;
 constexpr int32_t kTdrFrequency = 11;  // what the pause is told as the transducer frequency
 constexpr int32_t kPercentFullCount = 1250;
-constexpr int32_t kRegisterMax = 65535;
+constexpr int32_t kTdrProceduresRegisterMax = 65535;
 constexpr uint16_t kMapCommand = RegMapCommand.newMap;
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kTdrProceduresCrLf = QStringLiteral("\r\n");
 const QString kCableTitle = QStringLiteral("Calibration of Cable Length");
 const QString kMountingTitle = QStringLiteral("Digit Cal Mounting");
 const QString kDigitising = QStringLiteral("Reading of TDR Digitized data");
 
 
-bool bitSet(int32_t word, int bit)
+bool tdrBitSet(int32_t word, int bit)
 {
     return ((word >> bit) & 1) != 0;
 }
 
 // One register of the unit, three tries; the word read.
-std::optional<int32_t> readWord(int32_t deviceId, int32_t address)
+std::optional<int32_t> tdrReadWord(int32_t deviceId, int32_t address)
 {
-    if (!ReadRegistersRetry(deviceId, address, 1, kTries, GetRetryWait()))
+    if (!ReadRegistersRetry(deviceId, address, 1, kTdrProceduresTries, GetRetryWait()))
         return std::nullopt;
     const QByteArray& rx = core().gbyRxBuf;
     if (rx.size() < 5)
@@ -60,7 +60,7 @@ std::optional<int32_t> readWord(int32_t deviceId, int32_t address)
 
 bool writeWord(int32_t deviceId, int32_t address, int32_t value)
 {
-    return WriteRegisterRetry(deviceId, address, value, kTries, GetRetryWait());
+    return WriteRegisterRetry(deviceId, address, value, kTdrProceduresTries, GetRetryWait());
 }
 
 // The cable length in millimetres: the one given, or asked for until it is 1 mm or more.
@@ -81,10 +81,10 @@ std::optional<int64_t> cableLengthMm(int32_t lLengthM, const QString& title)
                                    : int64_t(1e12);
         if (mm >= 1)
             break;
-        const QString text = title + QStringLiteral(" entered must be > 0m.") + kCrLf
-                             + QStringLiteral("Do you want to re-enter ") + title + QStringLiteral("?") + kCrLf + kCrLf
+        const QString text = title + QStringLiteral(" entered must be > 0m.") + kTdrProceduresCrLf
+                             + QStringLiteral("Do you want to re-enter ") + title + QStringLiteral("?") + kTdrProceduresCrLf + kTdrProceduresCrLf
                              + QStringLiteral("Select Yes to Enter ") + title
-                             + QStringLiteral(" again, No to Stop Calibration.") + kCrLf;
+                             + QStringLiteral(" again, No to Stop Calibration.") + kTdrProceduresCrLf;
         if (Prompts::instance().message(text, Prompts::YesNo, Prompts::NoIcon, title) != Prompts::Yes) {
             SetStatusPanel(QStringLiteral("You've stopped Calibraion of ") + title + QStringLiteral("."));
             return std::nullopt;
@@ -138,7 +138,7 @@ bool digitize()
 {
     const int32_t deviceId = shell().glDeviceID;
     SetStatusPanel(kDigitising + QStringLiteral("..."));
-    const std::optional<int32_t> first = readWord(deviceId, kMapCommand);
+    const std::optional<int32_t> first = tdrReadWord(deviceId, kMapCommand);
     if (!first) {
         SetStatusPanel(kDigitising + QStringLiteral(" failed."));
         return false;
@@ -150,7 +150,7 @@ bool digitize()
     SetStatusPanel(QStringLiteral("Setting of Bit 6 ..."));
     if (!writeWord(deviceId, kMapCommand, written)) {
         // The reply may have been lost while the unit took the value.
-        const std::optional<int32_t> got = readWord(deviceId, kMapCommand);
+        const std::optional<int32_t> got = tdrReadWord(deviceId, kMapCommand);
         if (!got) {
             SetStatusPanel(QStringLiteral("Can not set bit6."));
             return false;
@@ -163,7 +163,7 @@ bool digitize()
             return false;
         }
     }
-    WaitMs(kSecondMs);
+    WaitMs(kTdrProceduresSecondMs);
 
     const int32_t waitMs = GetRetryWait();
     const int32_t typeValue = GetInfoTypeValue();
@@ -177,8 +177,8 @@ bool digitize()
     bool ended = false;
     for (int i = 0; i < kDigitisePolls; ++i) {
         SetStatusPanel(remainingText(kDigitisePolls - i));
-        WaitMs(kSecondMs);
-        const std::optional<int32_t> word = readWord(deviceId, kMapCommand);
+        WaitMs(kTdrProceduresSecondMs);
+        const std::optional<int32_t> word = tdrReadWord(deviceId, kMapCommand);
         if (!word) {
             lastReadFailed = true;
             SetStatusPanel(QString::number(i + 1) + QStringLiteral(" ") + kDigitising + QStringLiteral(" failed."));
@@ -186,7 +186,7 @@ bool digitize()
         }
         lastReadFailed = false;
         last = *word;
-        if (!bitSet(last, kMapCmdDigitiseBit)) {
+        if (!tdrBitSet(last, kMapCmdDigitiseBit)) {
             digitising.done();
             ended = true;
             break;
@@ -195,7 +195,7 @@ bool digitize()
 
     if (ended) {
         SetStatusPanel(QStringLiteral("Checking of Bit D..."));
-        const bool done = bitSet(last, kMapCmdDigitiseDoneBit);
+        const bool done = tdrBitSet(last, kMapCmdDigitiseDoneBit);
         running.now();
         SetStatusPanel(done ? QStringLiteral("Digitizing was successful.") : QStringLiteral("Digitizing failed. Bit D is = 0"));
         return done;
@@ -245,10 +245,10 @@ bool CalibrateTdr(int32_t lDeviceID, int16_t iMode, int32_t lLengthM)
             const std::optional<int64_t> mm = cableLengthMm(lLengthM, title);
             if (!mm)
                 return true;  // the user stopped: no failure
-            if (*mm > kRegisterMax) {
+            if (*mm > kTdrProceduresRegisterMax) {
                 SetStatusPanel(title + QStringLiteral(": Setting of ") + title + QStringLiteral(" failed. ")
                        + QString::number(*mm) + QStringLiteral(" mm is more than the unit can hold (")
-                       + QString::number(kRegisterMax) + QStringLiteral(" mm); nothing was written."));
+                       + QString::number(kTdrProceduresRegisterMax) + QStringLiteral(" mm); nothing was written."));
                 return false;
             }
             if (!writeWord(lDeviceID, RegCableLength, int32_t(*mm))) {
@@ -256,7 +256,7 @@ bool CalibrateTdr(int32_t lDeviceID, int16_t iMode, int32_t lLengthM)
                 return false;
             }
         } else if (iMode == kTdrCalDigitalMounting) {
-            const std::optional<int32_t> testMode = readWord(lDeviceID, RegTestMode);
+            const std::optional<int32_t> testMode = tdrReadWord(lDeviceID, RegTestMode);
             if (!testMode) {
                 SetStatusPanel(QStringLiteral("Reading of Test Mode failed."));
                 return false;
@@ -296,7 +296,7 @@ double PercentFromCount(int32_t count)
 std::optional<int32_t> CountFromPercent(float percent)
 {
     const double count = RoundHalfEven(double(kPercentFullCount) - double(percent) * kPercentFullCount / 100.0);
-    if (!std::isfinite(count) || count < 0 || count > kRegisterMax)
+    if (!std::isfinite(count) || count < 0 || count > kTdrProceduresRegisterMax)
         return std::nullopt;
     return int32_t(count);
 }
@@ -308,7 +308,7 @@ bool ReadPercentParameter(int16_t iMenuNo, int16_t iRow)
         if (!row)
             return false;
         ScreenInUse use(*row->screen);
-        const std::optional<int32_t> count = readWord(shell().glDeviceID, row->address);
+        const std::optional<int32_t> count = tdrReadWord(shell().glDeviceID, row->address);
         if (!count) {
             ShowNoValue(iMenuNo, iRow, *row->combo);
             row->combo->setBackColor(kRowFailed);

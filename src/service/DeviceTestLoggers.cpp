@@ -23,7 +23,7 @@ namespace vz::service {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kDeviceTestLoggersCrLf = QStringLiteral("\r\n");
 
 // The old Trim: blanks only, line ends stay.
 QString trimBlanks(const QString& text)
@@ -45,13 +45,13 @@ bool isBlank(const QString& text)
 // A message at the top of the output box: the new text, CR LF, what the box held before.
 void tell(TestLoggerView& view, const QString& text)
 {
-    view.setOutputText(text + kCrLf + view.outputText());
+    view.setOutputText(text + kDeviceTestLoggersCrLf + view.outputText());
 }
 
 // An error during a run: panel 1's text, CR LF and the error's description at the top of the box.
 void tellError(TestLoggerView& view, const QString& description)
 {
-    tell(view, StatusPanel() + kCrLf + description);
+    tell(view, StatusPanel() + kDeviceTestLoggersCrLf + description);
 }
 
 // The end of a run's message: the files its lines went to.
@@ -108,7 +108,7 @@ public:
     {
         if (!file_.isOpen())
             return;
-        file_.write((block + kCrLf).toLatin1());
+        file_.write((block + kDeviceTestLoggersCrLf).toLatin1());
         file_.flush();
     }
     bool failed() const { return file_.isOpen() && file_.error() != QFileDevice::NoError; }
@@ -210,8 +210,8 @@ VezDecoder::Blocks VezDecoder::decode(const QByteArray& read, int from, bool end
         if (count_ < int(bytes_.size()))
             continue;
         ++number_;
-        out.log += VezLogLine(number_, bytes_) + kCrLf;
-        out.table += VezTableLine(number_, bytes_) + kCrLf;
+        out.log += VezLogLine(number_, bytes_) + kDeviceTestLoggersCrLf;
+        out.table += VezTableLine(number_, bytes_) + kDeviceTestLoggersCrLf;
         if (endAllowed && VezFreq(bytes_) == 65535)
             out.ended = true;
         count_ = 0;
@@ -231,7 +231,7 @@ QStringList AdcDecoder::decode(const QByteArray& read, int from)
         text_ += QString::number(b * 256 + uint8_t(read.at(p - 1)));
         ++line_;
         if (bytes_ < kAdcBytesPerWrite) {
-            text_ += kCrLf + QString::number(line_) + QStringLiteral(", ");
+            text_ += kDeviceTestLoggersCrLf + QString::number(line_) + QStringLiteral(", ");
         } else {
             due << trimBlanks(text_);
             text_ = QString::number(line_) + QStringLiteral(", ");

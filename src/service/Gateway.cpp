@@ -14,9 +14,9 @@ namespace vz::service {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kGatewayCrLf = QStringLiteral("\r\n");
 
-int32_t firstRegister()
+int32_t gatewayFirstRegister()
 {
     return MakeWord(uint8_t(core().gbyRxBuf.at(3)), uint8_t(core().gbyRxBuf.at(4)));
 }
@@ -48,7 +48,7 @@ QString GatewayCaption(GatewayKind kind)
 
 QString RowResultText(const GatewayRow& row, bool ok)
 {
-    return row.name + (ok ? QStringLiteral("successful") : QStringLiteral("failed")) + kCrLf;
+    return row.name + (ok ? QStringLiteral("successful") : QStringLiteral("failed")) + kGatewayCrLf;
 }
 
 QString RowPortSettings(int row)
@@ -120,7 +120,7 @@ bool Gateway::readRow(int row, int32_t* value)
 {
     if (!ReadRegisters(shell().glDeviceID, table_[size_t(row)].reg, 1))
         return false;
-    *value = firstRegister();
+    *value = gatewayFirstRegister();
     return true;
 }
 
@@ -189,8 +189,8 @@ bool Gateway::writeModuleRows()
         WaitMs(20);
     }
     if (!result)
-        text += kCrLf + QStringLiteral("Please check if wiring is correct") + kCrLf
-                + QStringLiteral(" Then Re-Set and Re-Initialise the unit") + kCrLf;
+        text += kGatewayCrLf + QStringLiteral("Please check if wiring is correct") + kGatewayCrLf
+                + QStringLiteral(" Then Re-Set and Re-Initialise the unit") + kGatewayCrLf;
     showInitMsg(text, result);
     return result;
 }
@@ -232,8 +232,8 @@ bool Gateway::resetAmplifier()
 {
     showInitMsg(QStringLiteral("Resetting unit..."), true);
     const bool ok = WriteRegister(shell().glDeviceID, RegCommand, CmdRestartTransmitter);
-    const QString text = ok ? QStringLiteral("Reset AMP successful") + kCrLf + kCrLf
-                            : QStringLiteral("Reset AMP failed") + kCrLf;
+    const QString text = ok ? QStringLiteral("Reset AMP successful") + kGatewayCrLf + kGatewayCrLf
+                            : QStringLiteral("Reset AMP failed") + kGatewayCrLf;
     WaitMs(9000);
     showInitMsg(text, ok);
     return ok;
@@ -268,7 +268,7 @@ void Gateway::cmdInitialise_Click()
         setPort(kCommTypePortSettings);
         WaitMs(50);
         const bool typeOk = WriteRegister(device, table_[kCommTypeRow].reg, commTypeValue());
-        showInitMsg(commTypeMessage(typeOk) + kCrLf + kCrLf, typeOk);
+        showInitMsg(commTypeMessage(typeOk) + kGatewayCrLf + kGatewayCrLf, typeOk);
         WaitMs(20);
         if (!WriteRegister(device, RegCommand, CmdRun)) {
             message_ += QStringLiteral("Unpause Dut failed");
@@ -300,7 +300,7 @@ void Gateway::cmdVarify_Click()
         showInitMsg(QStringLiteral("Pause Dut failed"), false);
         result = false;
     } else {
-        showInitMsg(QStringLiteral("Pause Dut passed") + kCrLf + QStringLiteral("Reading, please wait ..."), true);
+        showInitMsg(QStringLiteral("Pause Dut passed") + kGatewayCrLf + QStringLiteral("Reading, please wait ..."), true);
         WaitMs(200);
         if (!readAllRows())
             result = false;
@@ -313,12 +313,12 @@ void Gateway::cmdVarify_Click()
         }
     }
     if (LeadingNumber(view_.rowText(kModuleModeRow)) != 1.0) {
-        message_ += kCrLf + QStringLiteral(" Incorrect Module Mode") + kCrLf;
+        message_ += kGatewayCrLf + QStringLiteral(" Incorrect Module Mode") + kGatewayCrLf;
         view_.setMessage(message_, kGwFailColour);
         result = false;
     }
     if (view_.commTypeIndex() != int(commTypeValue())) {
-        message_ += kCrLf + QStringLiteral(" Incorrect Comm Type") + kCrLf;
+        message_ += kGatewayCrLf + QStringLiteral(" Incorrect Comm Type") + kGatewayCrLf;
         view_.setMessage(message_, kGwFailColour);
         result = false;
     }

@@ -16,7 +16,7 @@ namespace vz::service {
 namespace {
 
 const QString kMeterSettings = QStringLiteral("9600,N,8,1");
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kReadingTestCrLf = QStringLiteral("\r\n");
 constexpr int kStepMs = 200;
 constexpr int kMeasureMs = 500;
 constexpr int kReplyLength = 14;
@@ -350,7 +350,7 @@ void ReadingTest::tmrLog_Timer()
     // 7. The toggle may have been released while the tick waited.
     if (!log_.isOpen())
         return;
-    log_.write((IqLogLine(QDateTime::currentDateTime(), LeadingNumber(*value)) + kCrLf).toLatin1());
+    log_.write((IqLogLine(QDateTime::currentDateTime(), LeadingNumber(*value)) + kReadingTestCrLf).toLatin1());
     log_.flush();
     WaitMs(kStepMs);
 }
@@ -384,7 +384,7 @@ int32_t ReadingTest::RunReadTest()
                     FailEntry& e = failList_[size_t(i)];
                     if (e.sIndex.trimmed().isEmpty())
                         continue;
-                    lines += QString::number(e.sIndex.toInt() + 1) + QStringLiteral(": ") + e.sWhen + kCrLf;
+                    lines += QString::number(e.sIndex.toInt() + 1) + QStringLiteral(": ") + e.sWhen + kReadingTestCrLf;
                     e = FailEntry{};
                 }
                 if (!lines.isEmpty())
@@ -467,7 +467,7 @@ void ReadingTest::togResetTx_Click()
         view_.setNoOfTest(0, QString::number(n));
         const qint64 started = Clock::instance().nowMs();
         if (!ReadRegisters(shell().glDeviceID, kResetTxFirst, kResetTxCount)) {
-            view_.appendErrLog(QString::number(n) + QStringLiteral(":  False") + kCrLf);
+            view_.appendErrLog(QString::number(n) + QStringLiteral(":  False") + kReadingTestCrLf);
             ++m;
             view_.setNoOfTest(1, QString::number(m));
         }
@@ -478,10 +478,10 @@ void ReadingTest::togResetTx_Click()
 
 void ReadingTest::cmdShowErrLog_Click()
 {
-    QString text = QStringLiteral("Total Failed: ") + FormatGeneral(dTotalFailed_) + kCrLf;
+    QString text = QStringLiteral("Total Failed: ") + FormatGeneral(dTotalFailed_) + kReadingTestCrLf;
     for (const FailEntry& e : failList_) {
         if (!e.sIndex.trimmed().isEmpty())
-            text += QString::number(e.sIndex.toInt() + 1) + QStringLiteral(": ") + e.sWhen + kCrLf;
+            text += QString::number(e.sIndex.toInt() + 1) + QStringLiteral(": ") + e.sWhen + kReadingTestCrLf;
     }
     view_.setErrLog(text);
     view_.showErrLog();

@@ -17,7 +17,7 @@ namespace vz::service {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kRegisterTestPanelCrLf = QStringLiteral("\r\n");
 const QString kTab = QStringLiteral("\t");
 const QString kBlanks = QStringLiteral("    ");
 
@@ -27,7 +27,7 @@ uint8_t byteAt(const QByteArray& frame, int i)
 }
 
 // The old Trim: blanks only, tabs and line ends stay.
-QString trimBlanks(const QString& text)
+QString panelTrimBlanks(const QString& text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -87,7 +87,7 @@ void readBlocks(RegisterTestView& view, int32_t address, int count, bool bytes)
         WaitMs(50);
         ++block;
     }
-    view.setOutputText(view.outputText() + kCrLf + QStringLiteral("Return package: ") + kCrLf + raw);
+    view.setOutputText(view.outputText() + kRegisterTestPanelCrLf + QStringLiteral("Return package: ") + kRegisterTestPanelCrLf + raw);
 }
 
 void writeOne(RegisterTestView& view, int32_t address)
@@ -101,7 +101,7 @@ void writeOne(RegisterTestView& view, int32_t address)
         return;
     if (WriteRegister(shell().glDeviceID, address, int32_t(*value))) {
         ShowStatus(0, QStringLiteral("Write to register ") + view.addrText() + QStringLiteral(" was successful."));
-        view.setOutputText(view.outputText() + kCrLf + QStringLiteral("Return package: ") + kCrLf
+        view.setOutputText(view.outputText() + kRegisterTestPanelCrLf + QStringLiteral("Return package: ") + kRegisterTestPanelCrLf
                            + RawReplyText(core().gbyRxBuf));
     } else {
         ShowStatus(0, QStringLiteral("Write to register ") + view.addrText() + QStringLiteral(" failed."));
@@ -178,9 +178,9 @@ QString TestReadWordsText(int32_t address, const QByteArray& reply, int count)
         text += QString::number(int64_t(address) + k) + QStringLiteral(":") + kTab
             + QString::number(MakeWord(byteAt(reply, 2 * k + 3), byteAt(reply, 2 * k + 4)));
         if ((k + 1) % 6 == 0)
-            text += kCrLf;
+            text += kRegisterTestPanelCrLf;
         else if (k == count - 1)
-            text = trimBlanks(text) + kCrLf;
+            text = panelTrimBlanks(text) + kRegisterTestPanelCrLf;
         else
             text += kTab + kBlanks;
     }
@@ -195,7 +195,7 @@ QString TestReadBytesText(int block, const QByteArray& reply, int count)
         const int64_t label = 252 * int64_t(block) + j + 3;
         text += QString::number(label) + QStringLiteral(": ") + kTab + QString::number(byteAt(reply, j + 3)) + kTab + kBlanks;
         if ((j + 1) % 6 == 0)
-            text = trimBlanks(text) + kCrLf;
+            text = panelTrimBlanks(text) + kRegisterTestPanelCrLf;
     }
     return text;
 }

@@ -21,7 +21,7 @@ namespace vz::service {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kServiceButtonsCrLf = QStringLiteral("\r\n");
 
 bool& readingTestRunning()
 {
@@ -116,17 +116,17 @@ void ReadingTimeTest(ServiceOutputView& view)
         if (ProgramEnding() || !view.alive())
             break;
         view.setOutputText(view.outputText() + QStringLiteral("After ") + QString::number(ReadingTestWaitMs(i))
-                           + QStringLiteral("s") + kCrLf);
+                           + QStringLiteral("s") + kServiceButtonsCrLf);
         UnitIdentification::instance().readAmpModel(shell().glDeviceID);
         const bool passed = infoReadPassed();
         if (ProgramEnding() || !view.alive())
             break;
         if (passed)
-            view.setOutputText(view.outputText() + QStringLiteral("Reading passed.") + kCrLf + kCrLf);
+            view.setOutputText(view.outputText() + QStringLiteral("Reading passed.") + kServiceButtonsCrLf + kServiceButtonsCrLf);
         else
-            view.setOutputText(view.outputText() + QStringLiteral("Reading failed.") + kCrLf
-                               + QStringLiteral("Protocol used = ") + QString::number(shell().giProtocolID) + kCrLf
-                               + kCrLf);
+            view.setOutputText(view.outputText() + QStringLiteral("Reading failed.") + kServiceButtonsCrLf
+                               + QStringLiteral("Protocol used = ") + QString::number(shell().giProtocolID) + kServiceButtonsCrLf
+                               + kServiceButtonsCrLf);
     }
     running = false;
 }

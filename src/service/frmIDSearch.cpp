@@ -22,7 +22,7 @@ namespace vz::service {
 
 namespace {
 
-QFont boldArial()
+QFont idSearchBoldArial()
 {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);
@@ -40,7 +40,7 @@ frmIDSearch::frmIDSearch(QWidget* parent)
     const QColor text = ColourFromVb(0x00404000);
     const QColor face = ColourFromVb(0x8000000F, palette());
     auto styled = [&](QWidget* w) {
-        w->setFont(boldArial());
+        w->setFont(idSearchBoldArial());
         QPalette p = w->palette();
         p.setColor(QPalette::WindowText, text);
         p.setColor(QPalette::Text, text);

@@ -45,8 +45,8 @@ namespace {
 
 QPointer<MainShell> currentShell;
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kAppTitle = QStringLiteral("VozedadUZ");
+const QString kMainShellCrLf = QStringLiteral("\r\n");
+const QString kMainShellAppTitle = QStringLiteral("VozedadUZ");
 constexpr double kFeetPerMetre = 3.28084;
 constexpr int kErrInvalidIndex = 381;  // invalid property array index
 constexpr int kErrInvalidValue = 380;  // invalid property value
@@ -215,7 +215,7 @@ void MainShell::loadAccessAndLog()
     // defaults, and nothing will be saved over the file. Said once, here, with what to do.
     if (settings_.couldNotRead()) {
         loadError(2, kErrPathFileAccess, settings_.errorText());
-        Prompts::instance().message(settings_.errorText(), Prompts::OKOnly, Prompts::Exclamation, kAppTitle);
+        Prompts::instance().message(settings_.errorText(), Prompts::OKOnly, Prompts::Exclamation, kMainShellAppTitle);
     }
 }
 
@@ -667,13 +667,13 @@ void MainShell::sayWhatIsOwed()
     const QStringList owed = UnitUndo::instance().owedDescriptions();
     if (owed.isEmpty())
         return;
-    const QString text = QStringLiteral("The program could not put these units back as they were:") + kCrLf + kCrLf
-        + owed.join(kCrLf) + kCrLf + kCrLf
+    const QString text = QStringLiteral("The program could not put these units back as they were:") + kMainShellCrLf + kMainShellCrLf
+        + owed.join(kMainShellCrLf) + kMainShellCrLf + kMainShellCrLf
         + QStringLiteral("They are kept and put back when each unit is next identified, at its next Connect, also after "
                          "the program is started again.");
-    PrintToProgramLog(QString(text).replace(kCrLf, QStringLiteral(" ")));
+    PrintToProgramLog(QString(text).replace(kMainShellCrLf, QStringLiteral(" ")));
     if (EndAskedBySystem()) {
-        qWarning().noquote() << QString(text).replace(kCrLf, QStringLiteral("\n"));
+        qWarning().noquote() << QString(text).replace(kMainShellCrLf, QStringLiteral("\n"));
         return;
     }
     Prompts::instance().message(text, Prompts::OKOnly, Prompts::Exclamation, QStringLiteral("Units Not Put Back"));
@@ -922,10 +922,10 @@ bool MainShell::keepsNewId()
         return true;
     const int previous = view_.deviceIdTag().toInt();
     const QString question = QStringLiteral("Unable to read amplifier model number from ID: ") + view_.deviceIdText()
-        + QStringLiteral(".") + kCrLf + QStringLiteral("Do you want to change back to previous ID: ")
-        + view_.deviceIdList().itemText(previous) + QStringLiteral("?") + kCrLf + kCrLf;
+        + QStringLiteral(".") + kMainShellCrLf + QStringLiteral("Do you want to change back to previous ID: ")
+        + view_.deviceIdList().itemText(previous) + QStringLiteral("?") + kMainShellCrLf + kMainShellCrLf;
     const bool changeBack =
-        Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, kAppTitle) == Prompts::Yes;
+        Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, kMainShellAppTitle) == Prompts::Yes;
     return !changeBack;
 }
 

@@ -7,7 +7,7 @@
 namespace vz {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kProgramLogCrLf = QStringLiteral("\r\n");
 } // namespace
 
 ProgramLog::ProgramLog(Now now)
@@ -57,7 +57,7 @@ bool ProgramLog::open(const QString& folder, const QString& fallbackFolder, int 
         return false;
     }
     const QDateTime when = now_ ? now_() : QDateTime::currentDateTime();
-    write(generalDate(when) + QStringLiteral(" : VozedadUZ started, Version is ") + QString::number(revision) + kCrLf);
+    write(generalDate(when) + QStringLiteral(" : VozedadUZ started, Version is ") + QString::number(revision) + kProgramLogCrLf);
     return true;
 }
 
@@ -77,13 +77,13 @@ void ProgramLog::close()
     if (!isOpen())
         return;
     const QDateTime when = now_ ? now_() : QDateTime::currentDateTime();
-    write(generalDate(when) + QStringLiteral(" : VozedadUZ End") + kCrLf + kCrLf);
+    write(generalDate(when) + QStringLiteral(" : VozedadUZ End") + kProgramLogCrLf + kProgramLogCrLf);
     file_.close();
 }
 
 void ProgramLog::write(const QString& text)
 {
-    const QByteArray bytes = (text + kCrLf).toLocal8Bit();
+    const QByteArray bytes = (text + kProgramLogCrLf).toLocal8Bit();
     if (file_.write(bytes) != bytes.size() || !file_.flush())
         error_ = file_.errorString();
 }

@@ -21,7 +21,7 @@ namespace vz {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kResetsCrLf = QStringLiteral("\r\n");
 constexpr int16_t kTries = 3;
 
 // gFormOpen elements of the windows a reset offers to read again.
@@ -86,10 +86,10 @@ struct ResetPlan {
 bool runReset(const ResetPlan& plan, int32_t deviceId, bool offerReread)
 {
     const QString question = QStringLiteral("You've selected to reset ") + plan.word
-        + QStringLiteral(", are you sure?") + kCrLf + kCrLf + QStringLiteral("Note: you may lost your optimum settings after ")
-        + plan.word + QStringLiteral(" reset.") + kCrLf + kCrLf
-        + QStringLiteral("Select Yes to continue resetting of ") + plan.word + QStringLiteral(", No to stop.") + kCrLf
-        + kCrLf;
+        + QStringLiteral(", are you sure?") + kResetsCrLf + kResetsCrLf + QStringLiteral("Note: you may lost your optimum settings after ")
+        + plan.word + QStringLiteral(" reset.") + kResetsCrLf + kResetsCrLf
+        + QStringLiteral("Select Yes to continue resetting of ") + plan.word + QStringLiteral(", No to stop.") + kResetsCrLf
+        + kResetsCrLf;
     if (Prompts::instance().message(question, Prompts::YesNo, Prompts::Information, plan.title) != Prompts::Yes)
         return false;
 
@@ -103,17 +103,17 @@ bool runReset(const ResetPlan& plan, int32_t deviceId, bool offerReread)
             written = WriteRegisterRetry(deviceId, plan.reg, plan.code, kTries, GetRetryWait());
         }
         if (written && offerReread) {
-            QString offer = succeeded + kCrLf + kCrLf
-                + QStringLiteral("Do you want to re-read all parameters on following open form(s)?") + kCrLf;
+            QString offer = succeeded + kResetsCrLf + kResetsCrLf
+                + QStringLiteral("Do you want to re-read all parameters on following open form(s)?") + kResetsCrLf;
             QList<int> open;
             for (qsizetype i = 0; i < plan.elements.size(); ++i) {
                 if (openMark(plan.elements[i]) != 0) {
                     open.append(plan.elements[i]);
-                    offer += QStringLiteral("- ") + plan.lines[i] + kCrLf;
+                    offer += QStringLiteral("- ") + plan.lines[i] + kResetsCrLf;
                 }
             }
             if (!open.isEmpty()
-                && Prompts::instance().message(offer + kCrLf, Prompts::YesNo, Prompts::Information, plan.title)
+                && Prompts::instance().message(offer + kResetsCrLf, Prompts::YesNo, Prompts::Information, plan.title)
                     == Prompts::Yes) {
                 for (int element : open)
                     reread(element);
@@ -136,9 +136,9 @@ bool ResetUnit(int32_t lDeviceID, int32_t lModel, bool /*iOldMap*/, bool blOffer
                                                                       : QStringLiteral("Amplifier");
     plan.title = plan.word + QStringLiteral(" Reset");
     if (lModel < 0) {
-        Prompts::instance().message(QStringLiteral("Model detected was un-recognised.") + kCrLf
+        Prompts::instance().message(QStringLiteral("Model detected was un-recognised.") + kResetsCrLf
                                         + QStringLiteral("System will not proceed ") + plan.word
-                                        + QStringLiteral(" resetting function.") + kCrLf + kCrLf,
+                                        + QStringLiteral(" resetting function.") + kResetsCrLf + kResetsCrLf,
                                     Prompts::OKOnly, Prompts::Information,
                                     plan.word + QStringLiteral(" Reset - Invalid Model"));
         SetStatusPanel(QStringLiteral("Resetting of ") + plan.word + QStringLiteral(" failed."));

@@ -7,6 +7,7 @@
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
+#include "params/RegisterMap.h"
 #include "params/TypeWord.h"
 #include "platform/windows/StatusSink.h"
 #include "shell/Identification.h"
@@ -22,7 +23,6 @@ namespace vz {
 namespace {
 
 constexpr int kErrNoWindow = 91;     // a window registered as open that cannot be reached
-constexpr int16_t kInfoMenu = 10;
 constexpr int kTypeWordRow = 1;      // Info screen row of the unit type word
 constexpr int kFrequencyRow = 5;     // Info screen row of the transducer frequency
 constexpr double kSonarSeriesFrequency = 151;

@@ -9,6 +9,7 @@
 #include "params/ParamState.h"
 #include "params/ParameterIO.h"
 #include "params/ParameterScreen.h"
+#include "params/RegisterMap.h"
 #include "params/SwitchRegisters.h"
 #include "platform/windows/Prompts.h"
 #include "platform/windows/StatusSink.h"
@@ -26,12 +27,11 @@ namespace {
 
 constexpr int kProgressMax = 10000;
 constexpr int kProgressStep = 500;
-constexpr int kInfoMenu = 10;
 constexpr int kProbeCalRow = 22;
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kSetupFormsOpenerCrLf = QStringLiteral("\r\n");
 
-bool isSwitch(int32_t model)
+bool isSwitchModel(int32_t model)
 {
     return model >= 20 && model <= 26;
 }
@@ -89,11 +89,11 @@ std::optional<FormId> SetupFormsOpener::WindowOfSlot(int menuNo, int32_t modelCo
     switch (menuNo) {
     case 10: return FormId::Info;
     case 0:
-        if (isSwitch(modelCode))
+        if (isSwitchModel(modelCode))
             return FormId::CorvSetup;
         return linkModem ? FormId::QuickSVellLink : FormId::QuickStart;
     case 1:
-        if (linkModem || isSwitch(modelCode))
+        if (linkModem || isSwitchModel(modelCode))
             return std::nullopt;
         return FormId::OutputAdjust;
     case 2:
@@ -102,11 +102,11 @@ std::optional<FormId> SetupFormsOpener::WindowOfSlot(int menuNo, int32_t modelCo
             return std::nullopt;
         return FormId::TxSetup;
     case 3:
-        if (linkModem || isSwitch(modelCode))
+        if (linkModem || isSwitchModel(modelCode))
             return std::nullopt;
         return FormId::Track;
     case 4:
-        if (linkModem || (isSwitch(modelCode) && accessLevel < 4))
+        if (linkModem || (isSwitchModel(modelCode) && accessLevel < 4))
             return std::nullopt;
         return FormId::Factory;
     default: return std::nullopt;
@@ -125,11 +125,11 @@ int SetupFormsOpener::LastCheckedRow(FormId id)
 
 QString SetupFormsOpener::RetryQuestion()
 {
-    return QStringLiteral("Read from unit failed. ") + kCrLf + kCrLf
-        + QStringLiteral("Please check wiring, make sure power supply is on,") + kCrLf
-        + QStringLiteral("the amplifier is on Run mode,") + kCrLf
-        + QStringLiteral("and the Device ID selected matches the Amplifier ID") + kCrLf + kCrLf
-        + QStringLiteral("==> Select 'Yes' to retry, 'No' to ignore & proceed or 'Cancel' to exit ") + kCrLf + kCrLf;
+    return QStringLiteral("Read from unit failed. ") + kSetupFormsOpenerCrLf + kSetupFormsOpenerCrLf
+        + QStringLiteral("Please check wiring, make sure power supply is on,") + kSetupFormsOpenerCrLf
+        + QStringLiteral("the amplifier is on Run mode,") + kSetupFormsOpenerCrLf
+        + QStringLiteral("and the Device ID selected matches the Amplifier ID") + kSetupFormsOpenerCrLf + kSetupFormsOpenerCrLf
+        + QStringLiteral("==> Select 'Yes' to retry, 'No' to ignore & proceed or 'Cancel' to exit ") + kSetupFormsOpenerCrLf + kSetupFormsOpenerCrLf;
 }
 
 bool SetupFormsOpener::ShowsWhatItRead(FormId id, ParameterScreen& screen)

@@ -16,11 +16,11 @@ namespace vz {
 namespace {
 
 constexpr int kQuickStartWindow = 0;
-constexpr int kDiagnosticsWindow = 5;
+constexpr int kUnitRefreshDiagnosticsWindow = 5;
 constexpr int kTankViewWindow = 11;
 constexpr int kLastWindow = 12;
 constexpr int kFirstChooserRow = 14;  // diagnostics rows from here are named by cboDiag(row - 14)
-constexpr uint8_t kQuickStartOpen = 1; // gFormOpen(0) while the Quick Start screen is loaded
+constexpr uint8_t kUnitRefreshQuickStartOpen = 1; // gFormOpen(0) while the Quick Start screen is loaded
 constexpr int32_t kFlowModel = 8;
 constexpr int kFlowLastParams = 13;
 constexpr int kLastFlowRow = 21;        // the flow transmitter's last element row
@@ -61,7 +61,7 @@ ParameterScreen* windowOf(int number)
         return nullptr;
     switch (number) {
     case 0:
-        return open == kQuickStartOpen ? registered(FormId::QuickStart) : nullptr;
+        return open == kUnitRefreshQuickStartOpen ? registered(FormId::QuickStart) : nullptr;
     case 1:
         return registered(FormId::OutputAdjust);
     case 2:
@@ -70,7 +70,7 @@ ParameterScreen* windowOf(int number)
         return registered(FormId::Track);
     case 4:
         return registered(FormId::Factory);
-    case kDiagnosticsWindow:
+    case kUnitRefreshDiagnosticsWindow:
         return DiagnosticsWindow::instance().parameterScreen();
     case 10:
         return registered(FormId::Info);
@@ -93,7 +93,7 @@ struct OwnCaptions {
 // included): those rows are not captioned again from the table.
 OwnCaptions stepBeforeRows(int number)
 {
-    if (number == kDiagnosticsWindow) {
+    if (number == kUnitRefreshDiagnosticsWindow) {
         DiagnosticsWindow& diagnostics = DiagnosticsWindow::instance();
         diagnostics.setDistScale(int16_t(diagnostics.distScaleIndex()));
     }
@@ -121,7 +121,7 @@ struct RowRefresh {
     // The row's caption as its screen captions it: the table label and its new suffix.
     void relabel(const QString& text, const QString& suffix)
     {
-        if (window == kDiagnosticsWindow && row >= kFirstChooserRow) {
+        if (window == kUnitRefreshDiagnosticsWindow && row >= kFirstChooserRow) {
             if (!DiagnosticsWindow::instance().setExtraValueChooserText(row - kFirstChooserRow, text + suffix))
                 fail(QStringLiteral("The window has no chooser cboDiag(%1).").arg(row - kFirstChooserRow));
             return;

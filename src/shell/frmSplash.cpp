@@ -16,7 +16,7 @@ namespace vz {
 namespace {
 
 constexpr uint32_t kLabelColour = 0x00404000;
-constexpr uint32_t kTitleBarColour = 0x80000002;
+constexpr uint32_t kSplashTitleBarColour = 0x80000002;
 
 const QString kDesignWarning = QStringLiteral(
     "Warning: this computer program is protected by copyright law and international treaties. "
@@ -36,7 +36,7 @@ void place(QWidget* w, int leftTw, int topTw)
     w->move(TwipsToPx(leftTw), TwipsToPx(topTw));
 }
 
-void applyLabel(QLabel* label, const LabelSpec& spec)
+void applySplashLabel(QLabel* label, const LabelSpec& spec)
 {
     switch (spec.kind) {
     case LabelSpec::Design: break;
@@ -171,7 +171,7 @@ void frmSplash::applyBranding(const EditionSpec& edition, const QString& startFo
     const int left = 300;
     const int widthTw = kWidthTw - 2 * left;
     place(product, left, 900);
-    applyLabel(product, s.productLine);
+    applySplashLabel(product, s.productLine);
 
     loadInto(picCompLog_, startFolder, s.logo);
     picComName_->setVisible(s.otherPicturesShown);
@@ -194,9 +194,9 @@ void frmSplash::applyBranding(const EditionSpec& edition, const QString& startFo
 
     const int companyTopPx = std::max(version->geometry().bottom(), product->geometry().bottom()) + TwipsToPx(250);
     company0->move(TwipsToPx(left), companyTopPx);
-    applyLabel(company0, s.companyLine0);
+    applySplashLabel(company0, s.companyLine0);
     company1->move(TwipsToPx(left), company0->geometry().bottom() + TwipsToPx(60));
-    applyLabel(company1, s.companyLine1);
+    applySplashLabel(company1, s.companyLine1);
 
     const EditionCompany& c = edition.company;
     const int lowerTop = TwipsToPx(2950);
@@ -227,7 +227,7 @@ void frmSplash::applyBranding(const EditionSpec& edition, const QString& startFo
     if (s.titleBarColour) {
         for (QLabel* l : Frame1_->findChildren<QLabel*>()) {
             QPalette pal = l->palette();
-            pal.setColor(QPalette::WindowText, ColourFromVb(kTitleBarColour));
+            pal.setColor(QPalette::WindowText, ColourFromVb(kSplashTitleBarColour));
             l->setPalette(pal);
         }
     }

@@ -33,7 +33,7 @@ namespace {
 constexpr int kRegDataType = 69;
 constexpr int kEchoDataOff = 2;
 
-int32_t Device()
+int32_t CompanionDevice()
 {
     return shell().glDeviceID;
 }
@@ -226,7 +226,7 @@ void frmLinearization::cmdPauseTx_Click()
         return;
     QPointer<frmLinearization> self(this);
     const bool pausing = pauseTag_ == QStringLiteral("UnPaused");
-    const int32_t unit = Device();
+    const int32_t unit = CompanionDevice();
     // Registered before the pause goes out: its reply may be lost while the unit took it.
     if (pausing && !pauseOwed_.pending())
         pauseOwed_ = RegisteredUndo(unit, QStringLiteral("the pause of device ") + QString::number(unit),
@@ -250,7 +250,7 @@ void frmLinearization::Command1_Click()
     if (!begin())
         return;
     QPointer<frmLinearization> self(this);
-    const int32_t unit = Device();
+    const int32_t unit = CompanionDevice();
     if (!unlockOwed_.pending())
         unlockOwed_ = RegisteredUndo(unit, QStringLiteral("the unlocked table of device ") + QString::number(unit),
                                      RegisterWriteBack(unit, RegUnlock, 0), {}, this);
@@ -269,7 +269,7 @@ void frmLinearization::Command2_Click()
     if (!begin())
         return;
     QPointer<frmLinearization> self(this);
-    const bool ok = WriteRegister(Device(), RegCommand, CmdStoreTable);
+    const bool ok = WriteRegister(CompanionDevice(), RegCommand, CmdStoreTable);
     if (!self)
         return;
     if (ok) {
@@ -289,7 +289,7 @@ void frmLinearization::Command3_Click()
     if (!begin())
         return;
     QPointer<frmLinearization> self(this);
-    const bool ok = ReadRegisters(Device(), RegTableReadBack, 2);
+    const bool ok = ReadRegisters(CompanionDevice(), RegTableReadBack, 2);
     if (!self)
         return;
     if (ok)
@@ -302,7 +302,7 @@ void frmLinearization::cmdRdDataType_Click()
     if (!begin())
         return;
     QPointer<frmLinearization> self(this);
-    const bool ok = ReadRegisters(Device(), kRegDataType, 1);
+    const bool ok = ReadRegisters(CompanionDevice(), kRegDataType, 1);
     if (!self)
         return;
     SetStatusPanel(ok ? QStringLiteral("Data Type is ") + QString::number(ReplyWord(0))
@@ -315,7 +315,7 @@ void frmLinearization::togDataType_Click()
     if (!begin())
         return;
     QPointer<frmLinearization> self(this);
-    const bool ok = WriteRegister(Device(), kRegDataType, kEchoDataOff);
+    const bool ok = WriteRegister(CompanionDevice(), kRegDataType, kEchoDataOff);
     SetStatusPanel(ok ? QStringLiteral("Turn Off EchoData Successfully") : QStringLiteral("Turn Off EchoData Failed"));
     if (self)
         end();

@@ -52,7 +52,7 @@ TableVariant MakeVariant(const QString& word, bool flow)
     return v;
 }
 
-int32_t Device()
+int32_t TransferDevice()
 {
     return shell().glDeviceID;
 }
@@ -66,7 +66,7 @@ QString Num(int64_t n)
 
 bool ReadLevelSpan(VesselState& s)
 {
-    if (ReadRegisters(Device(), RegLowLevel, 10)) {
+    if (ReadRegisters(TransferDevice(), RegLowLevel, 10)) {
         s.LowLevel = ReplyWord(0);
         s.HiLevel = ReplyWord(1);
         s.ParamValue[0] = s.LowLevel;
@@ -221,7 +221,7 @@ bool TableTransfer::write(int reg, int64_t value)
 {
     if (value < 0 || value > 65535)
         return false;  // never sent as another number
-    return WriteRegister(Device(), reg, int32_t(value));
+    return WriteRegister(TransferDevice(), reg, int32_t(value));
 }
 
 void TableTransfer::putBack()
@@ -230,7 +230,7 @@ void TableTransfer::putBack()
     // have been lost), unless the restart command was sent instead.
     if (!pauseSent_ || restartSent_)
         return;
-    if (!WriteRegister(Device(), RegCommand, CmdRun))
+    if (!WriteRegister(TransferDevice(), RegCommand, CmdRun))
         AppendStatusPanel(kRunFailedText);
     else
         pauseOwed_.done();
@@ -264,7 +264,7 @@ TableReady CheckTableReady(const TableVariant& v, ProgressBarView* progress, con
             value += 1000;
             if (progress)
                 progress->setProgressValue(value);
-            const bool read = ReadRegisters(Device(), RegUnlock, 1);
+            const bool read = ReadRegisters(TransferDevice(), RegUnlock, 1);
             if (stopped())
                 return TableReady::Stopped;
             if (read && ReplyWord(0) == kUnlockReadyValue) {
@@ -294,7 +294,7 @@ TableReady CheckTableReady(const TableVariant& v, ProgressBarView* progress, con
             continue;
         if (progress)
             progress->hideProgressBar();
-        if (!WriteRegister(Device(), RegCommand, CmdRestartTransmitter)) {
+        if (!WriteRegister(TransferDevice(), RegCommand, CmdRestartTransmitter)) {
             AppendStatusPanel(QStringLiteral("Restart Transmitter Failed; "));
             return TableReady::CancelledRestartFailed;
         }
@@ -378,7 +378,7 @@ TableTransfer::Step TableTransfer::pauseAndUnlock()
 {
     SetStatusPanel(QStringLiteral("Pausing Transducer..."));
     pauseSent_ = true;
-    const int32_t unit = Device();
+    const int32_t unit = TransferDevice();
     if (!pauseOwed_.pending())
         pauseOwed_ = RegisteredUndo(unit, QStringLiteral("the table-write pause of device ") + QString::number(unit),
                                     RegisterWriteBack(unit, RegCommand, CmdRun));
@@ -439,7 +439,7 @@ TableTransfer::Step TableTransfer::writeTableWords(const TableWords& words)
 TableTransfer::Step TableTransfer::confirmTable(const TableWords& words, ReadBack& found)
 {
     SetStatusPanel(QStringLiteral("Confirming Data..."));
-    const bool read = ReadRegisters(Device(), RegTableWrite, 64);
+    const bool read = ReadRegisters(TransferDevice(), RegTableWrite, 64);
     if (stopped())
         return fail(kStoppedText);
     if (!read) {
@@ -555,7 +555,7 @@ bool TableTransfer::ReadVolumeTable()
 
 TableTransfer::Step TableTransfer::readTablePoints(bool& fsvFits)
 {
-    const bool read = ReadRegisters(Device(), RegTableReadBack, 64);
+    const bool read = ReadRegisters(TransferDevice(), RegTableReadBack, 64);
     if (stopped())
         return false;
     if (!read) {
@@ -623,7 +623,7 @@ bool TableTransfer::takeSavedSettings()
 
 TableTransfer::Step TableTransfer::readUnit(bool& result)
 {
-    const bool unitRead = ReadRegisters(Device(), RegUnitIndex, 1);
+    const bool unitRead = ReadRegisters(TransferDevice(), RegUnitIndex, 1);
     if (stopped())
         return false;
     if (!unitRead) {

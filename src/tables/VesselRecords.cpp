@@ -22,7 +22,7 @@ QString ToolTipColumn(int slot)
 {
     return QStringLiteral("%1ParameterToolTip").arg(slot + 1);
 }
-QString ValueColumn(int slot)
+QString VesselValueColumn(int slot)
 {
     return QStringLiteral("%1Parameter").arg(slot + 1);
 }
@@ -58,7 +58,7 @@ QString rwShapeParameters(VesselState& s, const QString& mode, const QString& di
             if (i >= 4)
                 read.tooltips[i] = r->value(0, ToolTipColumn(i)).toString();
             if (!tableReadRunning) {
-                const QVariant v = r->value(0, ValueColumn(i));
+                const QVariant v = r->value(0, VesselValueColumn(i));
                 if (v.isNull())
                     return kGetShapeFailedText;
                 values[std::size_t(i)] = v.toDouble();
@@ -103,7 +103,7 @@ VesselSettingsRead RestoreVesselSettings(VesselState& s, const ResultSet& r)
         out.status = QStringLiteral("Full Scale Value Read doesn't Match Value Saved in DB");
     }
     for (int i = 2; i <= 6; ++i) {
-        const QVariant v = r.value(0, ValueColumn(i));
+        const QVariant v = r.value(0, VesselValueColumn(i));
         const double mm = v.isNull() ? 0 : LeadingNumber(v.toString());
         s.ParamValue[std::size_t(i)] = mm == 0 ? 1000 : mm;
     }

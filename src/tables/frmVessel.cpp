@@ -46,14 +46,14 @@ namespace vz::tables {
 namespace {
 
 // The shapes in the order of their buttons, and the buttons' left edges in the shape frame.
-constexpr std::array<int16_t, 7> kShapeOrder{kCylinder, kConeBottom, kCutConeBottom, kRectangle,
+constexpr std::array<int16_t, 7> kVesselShapeOrder{kCylinder, kConeBottom, kCutConeBottom, kRectangle,
                                              kPyramidBottom, kUniversalTable, kDistanceTable};
 constexpr std::array<int, 7> kShapeLeft{495, 1455, 2415, 3375, 4335, 5295, 6255};
 const std::array<const char*, 7> kShapeCaption{"1", "3", "5", "2", "4", "Tbl", "OffSet"};
 
 // The engineering strip that access level 7 adds at the bottom; the other places are the
 // windows' common ones (TableWindow), the picture, the curve and the grid have theirs in TableGrid.
-constexpr double kEngineeringHeight = 840;
+constexpr double kVesselEngineeringHeight = 840;
 constexpr double kMeasureOutLeft = 5000;  // Max Volume and Density out of sight (universal table)
 
 }  // namespace
@@ -84,8 +84,8 @@ void frmVessel::build()
     buildShapeFrame(QStringLiteral("Vessel Shape"));
     auto* shapes = new QButtonGroup(this);
     shapes->setExclusive(false);
-    for (std::size_t k = 0; k < kShapeOrder.size(); ++k) {
-        const int16_t id = kShapeOrder[k];
+    for (std::size_t k = 0; k < kVesselShapeOrder.size(); ++k) {
+        const int16_t id = kVesselShapeOrder[k];
         QToolButton* b = addShapeButton(id, QStringLiteral("0px"));
         b->setText(QString::fromLatin1(kShapeCaption[k]));
         b->setAutoRaise(false);
@@ -155,8 +155,8 @@ void frmVessel::Form_Load()
     SavedVesselID_ = 0;
     placeUnderMainWindow();
     // Button pictures from the start folder; a button without its picture shows its caption.
-    for (std::size_t k = 0; k < kShapeOrder.size(); ++k) {
-        const int16_t id = kShapeOrder[k];
+    for (std::size_t k = 0; k < kVesselShapeOrder.size(); ++k) {
+        const int16_t id = kVesselShapeOrder[k];
         if (id == kUniversalTable || id == kDistanceTable)
             continue;
         // The same picture every time the window opens (see SharedPicture).
@@ -234,7 +234,7 @@ void frmVessel::Form_Activate()
     txtTest_->setVisible(engineering);
     for (QPushButton* b : cmdTest_)
         b->setVisible(engineering);
-    setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kEngineeringHeight : 0)));
+    setFixedSize(TwipsToPx(kClientWidth), TwipsToPx(kClientHeight + (engineering ? kVesselEngineeringHeight : 0)));
 
     const float version = sh.identity.SoftVersion;
     GreyedFocus::setEnabled(cmdFunction_[3], ReadVolumeAllowed(version));

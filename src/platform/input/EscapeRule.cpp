@@ -160,11 +160,11 @@ bool SameShown(const QWidget* widget, const Shown& a, const Shown& b)
     return a == b;
 }
 
-class Filter final : public QObject {
+class EscapeFilter final : public QObject {
 public:
-    static QPointer<Filter>& instance()
+    static QPointer<EscapeFilter>& instance()
     {
-        static QPointer<Filter> filter;
+        static QPointer<EscapeFilter> filter;
         return filter;
     }
 
@@ -348,16 +348,16 @@ void EscapeRule::install()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || installed())
         return;
-    auto* filter = new Filter;
+    auto* filter = new EscapeFilter;
     filter->setParent(QCoreApplication::instance());  // gone with the application
-    Filter::instance() = filter;
+    EscapeFilter::instance() = filter;
     // One of the application-wide rules (docs/application-wide-rules.md).
     QCoreApplication::instance()->installEventFilter(filter);
 }
 
 bool EscapeRule::installed()
 {
-    return !Filter::instance().isNull();
+    return !EscapeFilter::instance().isNull();
 }
 
 void EscapeRule::keepOwnEscape(QWidget* widget)
@@ -374,7 +374,7 @@ void EscapeRule::choiceActsAtOnce(QWidget* list)
 
 bool EscapeRule::keepsOwnEscape(QWidget* widget)
 {
-    const QPointer<Filter>& filter = Filter::instance();
+    const QPointer<EscapeFilter>& filter = EscapeFilter::instance();
     QWidget* value = widget ? ValueWidgetOf(widget) : nullptr;
     if (!value)
         return false;
@@ -398,7 +398,7 @@ void EscapeRule::answerHeld(QEvent* question, bool held)
 
 bool EscapeRule::leavesCancelledEntry(const QEvent* focusOut)
 {
-    const QPointer<Filter>& filter = Filter::instance();
+    const QPointer<EscapeFilter>& filter = EscapeFilter::instance();
     return filter && focusOut && filter->leaving == focusOut;
 }
 

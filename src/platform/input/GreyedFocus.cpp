@@ -132,14 +132,14 @@ void Hold(QWidget* window, QWidget* control, bool users)
 // in the tab order, whatever it is. When that is a value widget, the next key (an arrow) or a
 // notch would change a setting the user never went to; the window takes the focus instead, and
 // gives it back to the greyed control once it is enabled, not as the user's.
-class Watcher final : public QObject {
+class GreyedWatcher final : public QObject {
 public:
     static void install()
     {
-        static QPointer<Watcher> watcher;
+        static QPointer<GreyedWatcher> watcher;
         if (watcher || !QCoreApplication::instance())
             return;
-        watcher = new Watcher;
+        watcher = new GreyedWatcher;
         watcher->setParent(QCoreApplication::instance());
         // One of the application-wide rules (docs/application-wide-rules.md).
         QCoreApplication::instance()->installEventFilter(watcher);
@@ -268,7 +268,7 @@ private:
 
 void GreyedFocus::install()
 {
-    Watcher::install();
+    GreyedWatcher::install();
 }
 
 void GreyedFocus::setEnabled(QWidget* control, bool enabled, Back back)

@@ -16,7 +16,7 @@ namespace vz {
 namespace {
 
 // A widget whose value a wheel turn changes.
-bool HoldsValue(const QWidget* widget)
+bool WheelHoldsValue(const QWidget* widget)
 {
     if (qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
         return true;
@@ -85,7 +85,7 @@ bool WheelRule::installed()
 
 bool WheelRule::takesTurn(const QWidget* widget)
 {
-    if (!widget || !HoldsValue(widget))
+    if (!widget || !WheelHoldsValue(widget))
         return true;
     // A list (no line to type into) that Tab passed onto is not aimed at: the user tabs on through
     // it, and a choice there may act at once.

@@ -5,6 +5,7 @@
 #include "platform/input/LeaveCheck.h"
 #include "shell/MainShell.h"
 #include "core/ShellState.h"
+#include "shell/Twips.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -17,7 +18,6 @@ namespace vz {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kApnTextTypedMax = 12;
 constexpr int kApnTextRow = 1;
 constexpr int kModemNumberRow = 2;

@@ -27,7 +27,7 @@ using namespace quickstart::detail;
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> entries)
+QStringList Entries(std::initializer_list<const char*> entries)
 {
     QStringList list;
     for (const char* e : entries)
@@ -35,26 +35,26 @@ QStringList L(std::initializer_list<const char*> entries)
     return list;
 }
 
-const QStringList kDensity7 = L({"N/A", "0.1-0.6g", "0.6-1.2g", "1.2-3.0g", "3.0-6.0g", "6.0-10 g", "10+ gram"});
-const QStringList kDensitySonar = L({"0.1-0.6g", "0.6-1.2g", "1.2-3.0g", "3.0-6.0g", "6.0-10 g", "10+ gram"});
-const QStringList kDispFull = L({"Flow Tbl", "Volume", "Flow", "Matrl%", "Material", "Space", "Diff O/P", "AvgMatrl"});
-const QStringList kDispTdr = L({"Matrl%", "Material", "Space"});
-const QStringList kDispSonar = L({"Material%", "Height", "Depth"});
-const QStringList kDisp2 = L({"Level", "% Level", "Distance"});
-const QStringList kDisp1 = L({"N/A", "N/A", "N/A", "%Level", "Level", "Space"});
-const QStringList kDisp7 = L({"N/A", "N/A", "N/A", "Matrl%", "Material", "Distance"});
-const QStringList kDisp8 = L({"Flow", "Head%", "Head", "Space"});
-const QStringList kDisp19 = L({"Flow Tbl", "Volume", "Flow", "Matrl%", "Material", "Space"});
-const QStringList kMaterials = L({"Liquids", "Solids", "Slurry", "Position"});
-const QStringList kMaterialsOld = L({"Liquids", "Solids", "Slurry"});
-const QStringList kMaterials19 = L({"Liquids", "Solids", "Slurry", "Position", "Agitated", "Powder", "Reflective"});
-const QStringList kModel1Row2 = L({"N/A", "FLOC", "RAS", "BED"});
-const QStringList kModel1Row13 = L({"Clarity", "FLOC", "RAS", "BED", "OFF"});
-const QStringList kFlowElements = L({"Flow Tbl", "Exp", "V-Notch", "Rec Weir", "RecFlume", "Universl"});
-const QStringList kCalcModes = L({"Absolute", "RatioMtr"});
-const QStringList kSwitchFailSafe = L({"FSL", "FSH"});
-const QStringList kSwitchRelay = L({"Auto", "Manual"});
-const QStringList kPresets = L({"Slow", "Medium", "Fast", "View", "Custom"});
+const QStringList kDensity7 = Entries({"N/A", "0.1-0.6g", "0.6-1.2g", "1.2-3.0g", "3.0-6.0g", "6.0-10 g", "10+ gram"});
+const QStringList kDensitySonar = Entries({"0.1-0.6g", "0.6-1.2g", "1.2-3.0g", "3.0-6.0g", "6.0-10 g", "10+ gram"});
+const QStringList kDispFull = Entries({"Flow Tbl", "Volume", "Flow", "Matrl%", "Material", "Space", "Diff O/P", "AvgMatrl"});
+const QStringList kDispTdr = Entries({"Matrl%", "Material", "Space"});
+const QStringList kDispSonar = Entries({"Material%", "Height", "Depth"});
+const QStringList kDisp2 = Entries({"Level", "% Level", "Distance"});
+const QStringList kDisp1 = Entries({"N/A", "N/A", "N/A", "%Level", "Level", "Space"});
+const QStringList kDisp7 = Entries({"N/A", "N/A", "N/A", "Matrl%", "Material", "Distance"});
+const QStringList kDisp8 = Entries({"Flow", "Head%", "Head", "Space"});
+const QStringList kDisp19 = Entries({"Flow Tbl", "Volume", "Flow", "Matrl%", "Material", "Space"});
+const QStringList kMaterials = Entries({"Liquids", "Solids", "Slurry", "Position"});
+const QStringList kMaterialsOld = Entries({"Liquids", "Solids", "Slurry"});
+const QStringList kMaterials19 = Entries({"Liquids", "Solids", "Slurry", "Position", "Agitated", "Powder", "Reflective"});
+const QStringList kModel1Row2 = Entries({"N/A", "FLOC", "RAS", "BED"});
+const QStringList kModel1Row13 = Entries({"Clarity", "FLOC", "RAS", "BED", "OFF"});
+const QStringList kFlowElements = Entries({"Flow Tbl", "Exp", "V-Notch", "Rec Weir", "RecFlume", "Universl"});
+const QStringList kCalcModes = Entries({"Absolute", "RatioMtr"});
+const QStringList kSwitchFailSafe = Entries({"FSL", "FSH"});
+const QStringList kSwitchRelay = Entries({"Auto", "Manual"});
+const QStringList kPresets = Entries({"Slow", "Medium", "Fast", "View", "Custom"});
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/windows/HeldWindow.h"
 #include "platform/system/Waiter.h"
 #include "core/ShellState.h"
+#include "shell/Twips.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -15,7 +16,6 @@ namespace vz {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr size_t kQuickStartWindow = 0;
 constexpr uint8_t kQuickStartMark = 1;
 constexpr size_t kOutputAdjustWindow = 1;

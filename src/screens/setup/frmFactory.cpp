@@ -47,7 +47,7 @@ constexpr int kThirdColumnTops[5] = {120, 510, 915, 1305, 1695};
 constexpr uint32_t kLabelBack = 0x00C0C0C0;
 constexpr uint32_t kLabelFore = 0x00404000;
 
-ParamCell FactoryCell(int row, ParamColumn column)
+ParamCell FormFactoryCell(int row, ParamColumn column)
 {
     return params().gvParamTable.at(kMenuFactory, row, column);
 }
@@ -192,12 +192,12 @@ void frmFactory::loadParameters(int32_t lModelNo)
     for (int r = 0; r < kRows; ++r) {
         ParamComboBox* box = cboParameter(r);
         ParamLabel* label = labParameter(r);
-        const bool shown = r < kFactoryBuiltRows && FactoryCell(r, ParamColumn::AddressDec).toNumber() > 0;
+        const bool shown = r < kFactoryBuiltRows && FormFactoryCell(r, ParamColumn::AddressDec).toNumber() > 0;
         if (shown) {
-            label->setCaption(FactoryCaption(ctx.model, ctx.softVersion, FactoryCell(r, ParamColumn::Label).toText(),
-                                             FactoryCell(r, ParamColumn::LabelSuffix).toText()));
+            label->setCaption(FactoryCaption(ctx.model, ctx.softVersion, FormFactoryCell(r, ParamColumn::Label).toText(),
+                                             FormFactoryCell(r, ParamColumn::LabelSuffix).toText()));
             setRowLocked(r, false);
-            box->setShowDropButtonWhen(int(FactoryCell(r, ParamColumn::Type).toNumber()));
+            box->setShowDropButtonWhen(int(FormFactoryCell(r, ParamColumn::Type).toNumber()));
         }
         label->setVisible(shown);
         box->setVisible(shown);
@@ -308,7 +308,7 @@ void frmFactory::readRows()
             break;
         case FactoryReadStep::FromReply: {
             ParamComboBox* box = cboParameter(step.first);
-            const int32_t address = int32_t(FactoryCell(step.first, ParamColumn::AddressDecNew).toNumber());
+            const int32_t address = int32_t(FormFactoryCell(step.first, ParamColumn::AddressDecNew).toNumber());
             const int offset = address - lastBlockStart;
             const QByteArray& reply = core().gbyRxBuf;
             const int at = 3 + 2 * offset;
@@ -352,8 +352,8 @@ bool frmFactory::handleSpecialRow(int index)
     if (index != sensorNoRow_ || !IsDualSensorMode() || shell().identity.ModelCode != 0)
         return false;
     if (ChangeSensorNo(*this, kMenuFactory, index, cboParameter(index)->ListIndex())) {
-        ShowPausedNoteAfterChange(shell().glDeviceID, int32_t(FactoryCell(index, ParamColumn::AddressDecNew).toNumber()),
-                                  FactoryCell(index, ParamColumn::Label).toText(),
+        ShowPausedNoteAfterChange(shell().glDeviceID, int32_t(FormFactoryCell(index, ParamColumn::AddressDecNew).toNumber()),
+                                  FormFactoryCell(index, ParamColumn::Label).toText(),
                                   SetupShellHooks::instance().deviceIdText());
     }
     return true;
@@ -393,7 +393,7 @@ void frmFactory::rowWritten(int row)
 
 void frmFactory::afterDoubleClickRead(int index, bool /*readOk*/)
 {
-    const QString label = FactoryCell(index, ParamColumn::Label).toText().trimmed();
+    const QString label = FormFactoryCell(index, ParamColumn::Label).toText().trimmed();
     const bool modeWord = label == QStringLiteral("Test Mode") || label == QStringLiteral("Mode Cntrl");
     const bool filterWord = label == QStringLiteral("AdvFilter") || label == QStringLiteral("Adv Filter");
     if (!isVisible() || (!modeWord && !filterWord))
@@ -406,7 +406,7 @@ void frmFactory::afterDoubleClickRead(int index, bool /*readOk*/)
     if (rowLocked(index))
         return;
     setupState().giAdvFilterParent = int16_t(kMenuFactory);
-    advFilter_ = int32_t(std::llround(FactoryCell(index, ParamColumn::WorkingValue).toNumber()));
+    advFilter_ = int32_t(std::llround(FormFactoryCell(index, ParamColumn::WorkingValue).toNumber()));
     advFilterIndex_ = int16_t(index);
     isModeCntrl_ = modeWord;
     BitSwitchEditor editor(AdvFilterEditorDef(isModeCntrl_), *this, kMenuFactory, advFilterIndex_, advFilter_, this);

@@ -55,7 +55,7 @@ void SetTxCell(int row, ParamColumn column, const ParamCell& value)
     params().gvParamTable.set(kMenuTxSetup, row, column, value);
 }
 
-QString PanelText()
+QString TxPanelText()
 {
     return StatusSink::instance().panelText(kPanelStatus);
 }
@@ -482,14 +482,14 @@ void frmTxSetup::validateRow(int row)
     if (model == 11 && row == iTempTrimRow_) {
         const int32_t tempRegister = int32_t(TxCell(row, ParamColumn::AddressDecNew).toNumber());
         if (DoTempTrimTenths(tempRegister, kRegTdrTempTrim, value)) {
-            ShowStatus(0, PanelText() + QStringLiteral("TempTrim was successful."));
+            ShowStatus(0, TxPanelText() + QStringLiteral("TempTrim was successful."));
             const QString shown = FormatPicture(double(value), TxCell(row, ParamColumn::dataFormat).toText());
             SetTxCell(row, ParamColumn::WorkingValue, ParamCell(shown));
             box->setText(shown);
             box->setBackColor(kRowOk);
             pausedNote(row);
         } else {
-            ShowStatus(0, QStringLiteral("TempTrim failed.") + PanelText());
+            ShowStatus(0, QStringLiteral("TempTrim failed.") + TxPanelText());
             box->setBackColor(kRowFailed);
         }
         return;
@@ -614,7 +614,7 @@ void frmTxSetup::cmdTDRDigitizing_Click()
     ScreenInUse use(*this);
     setButtonsEnabled(false);
     if (DigitizeTdr()) {
-        const QString result = PanelText();
+        const QString result = TxPanelText();
         WaitMs(1000);
         cmdFunction_Click(0);
         ShowStatus(0, result);
