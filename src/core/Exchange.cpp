@@ -162,6 +162,8 @@ private:
     bool pairedByTiming() const { return vz::pairedByTiming(type_); }
     void discardStale(CommPort& port);
     void awaitOwedReply(CommPort& port);
+    void awaitOwedLinkReply(NetSocket& socket);
+    QByteArray linkAnswerAtEnd(QByteArrayView got) const;
     bool dropOwedReply(CommPort& port, CoreState::OwedReplies& owed);
     void noteOwedReply();
     QByteArray exactEcho() const;
@@ -231,6 +233,7 @@ private:
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
     QByteArray rx_;          // direct serial, dial-up and HART: what came in since the request went out
     qint64 lastByteMs_ = 0;  // when the last of it came
+    qint64 linkSentMs_ = 0;  // link server: when the request went out
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -503,13 +506,18 @@ Exchange::Flow Exchange::sendLink()
     } else if (!shell().connected) {
         return stop(ExchangeFailure::NotConnected);
     } else {
+        awaitOwedLinkReply(*socket);
         takeWhatHasArrived();
         s_.gvRxRaw = socket->getData();  // stale bytes, thrown away
+        noticeLateEcho(s_.gvRxRaw);
     }
 
     s_.mblNetComplete = false;
-    if (socket && socket->state() == NetSocket::Connected && !socket->sendData(request_))
-        return socketCallFailed(*socket);
+    if (socket && socket->state() == NetSocket::Connected) {
+        if (!socket->sendData(request_))
+            return socketCallFailed(*socket);
+        linkSentMs_ = Clock::instance().nowMs();
+    }
     s_.gvRxRaw.clear();
     s_.mblNetSent = true;
     return Flow::Go;
@@ -552,7 +560,9 @@ bool Exchange::replyIn()
         skipStrayDatagrams();
         return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
     case LinkServer:
-        return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
+        // As on a serial line: a frame at the end of what came that answers this request, never
+        // a count of bytes (a late reply of an earlier request has as many).
+        return s_.Winsock1 && !linkAnswerAtEnd(s_.Winsock1->receivedView()).isEmpty();
     default:
         // HART: the wait lasts its whole interval; the bytes are taken as they come, so that
         // the time of the reply's last byte is known. A reply still arriving at the time-out
@@ -869,8 +879,20 @@ Exchange::Flow Exchange::collectLink()
     const int count = socket->bytesReceived();
     if (count < 2)
         return Flow::Go;
-    const bool all = count >= 7;
+    // The answer at the end of what came: what came before it is a late reply of an earlier
+    // request, dropped. Without one, what came stays until the last pass, whose check names it.
+    const QByteArray answer = linkAnswerAtEnd(socket->receivedView());
+    const bool all = count >= 7 && (!answer.isEmpty() || pass_ >= 2);
+    if (!answer.isEmpty()) {
+        const QByteArray got = socket->getData();
+        noticeLateEcho(QByteArrayView(got).first(got.size() - answer.size()));
+        s_.gvRxRaw = answer;
+        s_.msModemLostSince.clear();
+        return Flow::Go;
+    }
     s_.gvRxRaw = all ? socket->getData() : socket->peekData();
+    if (count >= 7 && !all && !s_.gvRxRaw.startsWith("-"))
+        s_.gvRxRaw.clear();
     if (s_.gvRxRaw.startsWith("-5")) {
         modemLost();
         return Flow::Stop;
@@ -1034,6 +1056,28 @@ void Exchange::discardStale(CommPort& port)
 //   pass's wait after the last send.
 void Exchange::noteOwedReply()
 {
+    if (type_ == LinkServer) {
+        // One send, whatever the passes: a request that got no valid reply still owes it.
+        const bool unitSilent = failure_ != ExchangeFailure::ModemLost && failure_ != ExchangeFailure::ServerDropped
+                                && failure_ != ExchangeFailure::Stopped;
+        if (error_ || linkSentMs_ == 0 || !unitSilent)
+            return;
+        if (result_ == kQueryValid) {
+            if (s_.owed.unit == unitAddress())
+                s_.owed = {};
+            return;
+        }
+        CoreState::OwedReplies owed;
+        owed.count = 1;
+        owed.frameBytes = noBytes_;
+        owed.firstSentMs = linkSentMs_;
+        owed.waitMs = ReplyWaitMs(type_, QString(), noBytes_);
+        owed.unit = unitAddress();
+        // The exchange's two waits and pauses, and as long as a serial line keeps quiet after them.
+        owed.untilMs = linkSentMs_ + 2 * (owed.waitMs + kPauseMs) + qint64(std::ceil(kUnansweredReplyWaits * owed.waitMs));
+        s_.owed = owed;
+        return;
+    }
     if (!pairedByTiming() || !s_.MSComm1 || error_ || !sent_)
         return;
     CoreState::OwedReplies owed;
@@ -1206,6 +1250,39 @@ bool Exchange::dropOwedReply(CommPort& port, CoreState::OwedReplies& owed)
     --owed.count;
     owed.untilMs = lastMs + (lastMs - owed.firstSentMs) + owed.waitMs;
     return true;
+}
+
+// The link server relays the unit's RTU frames: this request's answer is the frame at the end of
+// what came that answers it.
+QByteArray Exchange::linkAnswerAtEnd(QByteArrayView got) const
+{
+    if (got.size() < noBytes_ || noBytes_ < 4)
+        return {};
+    const QByteArray frame = got.last(noBytes_).toByteArray();
+    return RtuMisfit(frame, request_, noBytes_) == ExchangeFailure::None ? frame : QByteArray();
+}
+
+// The link server: after a request that got no reply, the unit's late answer to it is let come
+// before the next request to the same unit (it is then dropped with the stale bytes), or its
+// time-out passes (see noteOwedReply). A text of the server's own ends the wait.
+void Exchange::awaitOwedLinkReply(NetSocket& socket)
+{
+    const CoreState::OwedReplies owed = s_.owed;
+    if (owed.count <= 0 || owed.unit != unitAddress())
+        return;
+    s_.owed = {};
+    const qint64 left = owed.untilMs - Clock::instance().nowMs();
+    if (left <= 0)
+        return;
+    takeWhatHasArrived();
+    waitUntil(
+        int32_t(std::min<qint64>(left, INT32_MAX)),
+        [&] {
+            return socket.state() != NetSocket::Connected || socket.bytesReceived() >= owed.frameBytes
+                   || socket.receivedView().startsWith("-");
+        },
+        {WakeOn(&socket, &NetSocket::dataArrived), WakeOn(&socket, &NetSocket::disconnected),
+         WakeOn(&socket, &NetSocket::errorOccurred)});
 }
 
 void Exchange::takeSerialBytes()

@@ -1,0 +1,330 @@
+// Each request gets its own reply or a failure, never another request's, over every transport
+// and every way a reply can come: on time, trickled a byte at a time (within the line's
+// character time-out, and with gaps longer than it), begun before the wait ends and finished
+// after it, late past the wait, and so late that it arrives during the next request. Over real
+// time, against the simulator: a serial pty, a dial-up line (a pty), HART (a pty), Modbus TCP,
+// Modbus UDP and the link server.
+//
+// Each row runs reads of two registers in turn (their replies differ only in their value), two
+// writes of one register with new values (their echoes differ only in their value) and a read
+// again. A read reported done must carry its own register's value; a write reported done must
+// carry the value it sent, and the unit must hold it. A write that got no reply is read back
+// as the program's parameter write does: it is reported done only when the read-back finds
+// the value sent, and it must never be reported failed while the unit holds the value when
+// the unit answered in time.
+
+#include "ExchangeTestSupport.h"
+#include "core/Exchange.h"
+#include "core/Frames.h"
+#include "core/RegisterAccess.h"
+#include "linkserverfrontend.h"
+#include "platform/ports/CommPort.h"
+#include "platform/ports/NetSocket.h"
+#include "platform/system/Waiter.h"
+#include "ptyfrontend.h"
+#include "simulator.h"
+#include "tcpfrontend.h"
+#include "udpfrontend.h"
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace vz;
+using vz::sim::Fault;
+
+namespace {
+
+constexpr int kPairingTimeoutMs = 200;
+constexpr int kPairingRegA = 100;
+constexpr int kPairingRegB = 101;
+constexpr int kPairingWriteReg = 20;
+
+enum class PairingLine { Serial, DialUp, Hart, Tcp, Udp, Link };
+
+const char* lineName(PairingLine l)
+{
+    switch (l) {
+    case PairingLine::Serial: return "Serial";
+    case PairingLine::DialUp: return "DialUp";
+    case PairingLine::Hart: return "Hart";
+    case PairingLine::Tcp: return "Tcp";
+    case PairingLine::Udp: return "Udp";
+    case PairingLine::Link: return "Link";
+    }
+    return "";
+}
+
+uint8_t commTypeOf(PairingLine l)
+{
+    switch (l) {
+    case PairingLine::Serial: return 0;
+    case PairingLine::DialUp: return 1;
+    case PairingLine::Tcp: return 2;
+    case PairingLine::Udp: return 3;
+    case PairingLine::Hart: return 4;
+    case PairingLine::Link: return 5;
+    }
+    return 0;
+}
+
+bool isSerialLine(PairingLine l)
+{
+    return l == PairingLine::Serial || l == PairingLine::DialUp || l == PairingLine::Hart;
+}
+
+// How the unit answers every request.
+enum class Timing {
+    OnTime,         // the whole reply at half the wait
+    TrickleNarrow,  // a byte at a time from 0.1 x the wait, gaps within 3.5 characters
+    TrickleWide,    // the same, with gaps longer than 3.5 characters
+    Straddle,       // its first bytes just before the wait ends, the rest a byte at a time after
+    Late,           // the whole reply 1.3 x the wait, during the pause after it
+    IntoNext,       // the whole reply after every pass of its exchange, during the next one
+};
+
+const char* timingName(Timing t)
+{
+    switch (t) {
+    case Timing::OnTime: return "OnTime";
+    case Timing::TrickleNarrow: return "TrickleNarrow";
+    case Timing::TrickleWide: return "TrickleWide";
+    case Timing::Straddle: return "Straddle";
+    case Timing::Late: return "Late";
+    case Timing::IntoNext: return "IntoNext";
+    }
+    return "";
+}
+
+struct PairingRow {
+    PairingLine line;
+    Timing timing;
+};
+
+void PrintTo(const PairingRow& r, std::ostream* os)
+{
+    *os << lineName(r.line) << ", " << timingName(r.timing);
+}
+
+class PairingTable : public test::CoreFixture, public testing::WithParamInterface<PairingRow> {
+protected:
+    PairingTable()
+    {
+        image.setValue(kPairingRegA, 1111);
+        image.setValue(kPairingRegB, 2222);
+        image.setValue(kPairingWriteReg, 7);
+        shell().connected = true;
+    }
+    ~PairingTable() override
+    {
+        core().MSComm1 = nullptr;
+        core().Winsock1 = nullptr;
+        port.close();
+        socket.close();
+    }
+
+    void open(PairingLine l)
+    {
+        QString error;
+        unit = sim.bus().addUnit(1, image);
+        core().glReplyTimeout = kPairingTimeoutMs;
+        shell().gbyCommType = commTypeOf(l);
+        if (isSerialLine(l)) {
+            sim::PtyFrontEnd& front = l == PairingLine::Hart ? hart : rtu;
+            ASSERT_TRUE(front.open(&error, devices.filePath(QStringLiteral("ttyVZpair")))) << error.toStdString();
+            port.setPortName(front.linkPath());
+            ASSERT_TRUE(port.setSettings(l == PairingLine::Hart ? QStringLiteral("1200,O,8,1") : QStringLiteral("19200,N,8,1")));
+            ASSERT_TRUE(port.open());
+            core().MSComm1 = &port;
+            return;
+        }
+        quint16 peerPort = 0;
+        if (l == PairingLine::Tcp) {
+            ASSERT_TRUE(tcp.listen(0, &error)) << error.toStdString();
+            peerPort = tcp.port();
+        } else if (l == PairingLine::Udp) {
+            ASSERT_TRUE(udp.bind(0, &error)) << error.toStdString();
+            peerPort = udp.port();
+        } else {
+            link.setReplyDelayMs(0);
+            ASSERT_TRUE(link.listen(0, &error)) << error.toStdString();
+            peerPort = link.port();
+        }
+        socket.setProtocol(l == PairingLine::Udp ? NetSocket::Udp : NetSocket::Tcp);
+        socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+        socket.setRemotePort(peerPort);
+        ASSERT_TRUE(socket.connectToPeer());
+        ASSERT_TRUE(waitUntil(3000, [&] { return socket.state() == NetSocket::Connected; },
+                              {WakeOn(&socket, &NetSocket::connected)}));
+        core().Winsock1 = &socket;
+        if (l == PairingLine::Link) {
+            // The session's opening line; the server says "-7" once the unit's modem is on.
+            QByteArray line = "Master=1," + QByteArray("0123456789").leftJustified(30, ' ');
+            line += test::bytes("12 34");
+            line += QByteArray("5551234").leftJustified(12, ' ') + "\r\n";
+            socket.sendData(line);
+            ASSERT_TRUE(waitUntil(3000, [&] { return socket.bytesReceived() >= 4; },
+                                  {WakeOn(&socket, &NetSocket::dataArrived)}));
+            ASSERT_EQ(socket.getData(), QByteArray("-7\r\n"));
+        }
+    }
+
+    // The whole wait of one pass of a one-register read: the request's line time and the reply wait.
+    static int waitOfARead()
+    {
+        const QString settings = core().MSComm1 ? core().MSComm1->settings() : QString();
+        const uint8_t type = shell().gbyCommType;
+        const int requestBytes = type == 4 ? 14 : 8;
+        return RequestWireMs(type, settings, requestBytes) + ReplyWaitMs(type, settings, 7);
+    }
+
+    // 3.5 characters of the line; a network link has none, 2 ms stands for it.
+    static double characterGap()
+    {
+        return core().MSComm1 ? 3.5 * CharacterMs(core().MSComm1->settings()) : 2.0;
+    }
+
+    void addFaults(Timing t)
+    {
+        const int wait = waitOfARead();
+        const double gap = characterGap();
+        // A one-register read's reply: 7 bytes, on HART a preamble and 9; on TCP a header more.
+        switch (t) {
+        case Timing::OnTime:
+            sim.faults().add(Fault::delay(wait / 2));
+            break;
+        case Timing::TrickleNarrow:
+            sim.faults().add(Fault::delay(wait / 10));
+            sim.faults().add(Fault::trickle(std::max(1, int(std::floor(gap * 0.6)))));
+            break;
+        case Timing::TrickleWide:
+            sim.faults().add(Fault::delay(wait / 10));
+            sim.faults().add(Fault::trickle(int(std::ceil(gap * 1.2)) + 1));
+            break;
+        case Timing::Straddle: {
+            // Its first bytes (on HART the preamble and 3 more) 4 % of the wait before the
+            // time-out, the rest a byte at a time after it: on a serial line within 3.5
+            // characters, on a network link 12 ms apart.
+            const bool serial = core().MSComm1 != nullptr;
+            const int from = shell().gbyCommType == 4 ? 8 : 3;
+            sim.faults().add(Fault::delay(wait - std::max(2, wait / 25)));
+            sim.faults().add(Fault::trickle(serial ? std::max(1, int(std::floor(gap * 0.6))) : 12, from));
+            break;
+        }
+        case Timing::Late:
+            sim.faults().add(Fault::delay(int(std::lround(1.3 * wait))));
+            break;
+        case Timing::IntoNext:
+            // On a serial line 4 x the wait: after both sends and pauses, before the next request
+            // once it has waited the line quiet. A network exchange sends once and waits twice:
+            // half a wait into the next exchange.
+            sim.faults().add(Fault::delay(core().MSComm1 ? 4 * wait : 2 * (wait + 200) + 50 + wait / 2));
+            break;
+        }
+    }
+
+    void read(int reg)
+    {
+        if (!ReadRegisters(1, reg, 1)) {
+            ++failed;
+            return;
+        }
+        const int got = MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]);
+        if (got != image.value(quint16(reg)))
+            faults << QStringLiteral("read of %1 reported %2; the unit holds %3").arg(reg).arg(got).arg(image.value(quint16(reg)));
+    }
+
+    void write(int value)
+    {
+        if (WriteRegister(1, kPairingWriteReg, value)) {
+            const int echo = MakeWord(core().gbyRxBuf[4], core().gbyRxBuf[5]);
+            const int held = unit->image().value(kPairingWriteReg);
+            if (echo != value || held != value)
+                faults << QStringLiteral("write of %1 reported Successful with the echo of %2; the unit holds %3")
+                              .arg(value).arg(echo).arg(held);
+            return;
+        }
+        // As the parameter write: a read-back, and the write's late echo when that fails too.
+        bool done = false;
+        if (core().lastFailure != ExchangeFailure::DeviceException && ReadRegisters(1, kPairingWriteReg, 1)) {
+            const int got = MakeWord(core().gbyRxBuf[3], core().gbyRxBuf[4]);
+            done = got == value;
+            if (done && unit->image().value(kPairingWriteReg) != value)
+                faults << QStringLiteral("write of %1 found by a read-back of another request").arg(value);
+        } else if (const std::optional<int32_t> echoed = AwaitLateWriteEcho(1, kPairingWriteReg)) {
+            done = *echoed == value;
+            if (unit->image().value(kPairingWriteReg) != *echoed)
+                faults << QStringLiteral("late echo of %1 taken; the unit holds %2").arg(*echoed).arg(unit->image().value(kPairingWriteReg));
+        }
+        if (!done)
+            ++failed;
+    }
+
+    sim::RegisterImage image;
+    QTemporaryDir devices;
+    test::ScopedConnection connection;
+    test::ScopedForms forms;
+    sim::Simulator sim;
+    sim::SimUnit* unit = nullptr;
+    sim::PtyFrontEnd rtu{sim};
+    sim::PtyFrontEnd hart{sim, sim::SerialProtocol::Hart};
+    sim::TcpFrontEnd tcp{sim};
+    sim::UdpFrontEnd udp{sim};
+    sim::LinkServerFrontEnd link{sim};
+    NetSocket socket;
+    CommPort port;
+    QStringList faults;
+    int failed = 0;
+};
+
+std::vector<PairingRow> PairingRows()
+{
+    std::vector<PairingRow> rows;
+    for (PairingLine l : {PairingLine::Serial, PairingLine::DialUp, PairingLine::Hart, PairingLine::Tcp,
+                          PairingLine::Udp, PairingLine::Link}) {
+        for (Timing t : {Timing::OnTime, Timing::TrickleNarrow, Timing::TrickleWide, Timing::Straddle, Timing::Late,
+                         Timing::IntoNext}) {
+            // One datagram is one frame: a reply trickled over UDP is no reply.
+            if (l == PairingLine::Udp && (t == Timing::TrickleNarrow || t == Timing::TrickleWide || t == Timing::Straddle))
+                continue;
+            rows.push_back({l, t});
+        }
+    }
+    return rows;
+}
+
+std::string PairingRowName(const testing::TestParamInfo<PairingRow>& info)
+{
+    return std::string(lineName(info.param.line)) + "_" + timingName(info.param.timing);
+}
+
+}  // namespace
+
+TEST_P(PairingTable, EachRequestGetsItsOwnReplyOrAFailure)
+{
+    const PairingRow row = GetParam();
+    open(row.line);
+    addFaults(row.timing);
+    read(kPairingRegA);
+    read(kPairingRegB);
+    write(5200);
+    write(5300);
+    read(kPairingRegA);
+    read(kPairingRegB);
+    std::printf("%-26s requests %2lld  failed %d  wrong %lld\n", testing::PrintToString(row).c_str(),
+                static_cast<long long>(sim.log().requests().size()), failed, static_cast<long long>(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString() << "\nwire: "
+                                  << test::wireFrames(sim.log()).join(" | ").toStdString();
+    // The unit answered every request within the wait or the pause after it: nothing fails.
+    if (row.timing != Timing::IntoNext) {
+        EXPECT_EQ(failed, 0) << test::wireFrames(sim.log()).join(" | ").toStdString();
+    }
+    // What is still coming ends before the fixture goes.
+    for (int i = 0; i < 1000 && sim.log().replies().size() < sim.log().requests().size(); ++i)
+        WaitMs(10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PairingTable, testing::ValuesIn(PairingRows()), PairingRowName);
