@@ -175,8 +175,10 @@ private:
     ExchangeFailure lineMisfit(const QByteArray& frame) const;
     QByteArray answerAtEnd() const;
     bool twoAnswersAtEnd() const;
-    bool answerBegun() const;
-    QByteArray answerHead() const;
+    bool answerBegun() const { return begunBytes() >= 0; }
+    int begunBytes() const;
+    QByteArray answerWithin(int sends) const;
+    void choose(const QByteArray& answer);
     int32_t passWaitMs() const;
     bool lateReplyTaken();
     int32_t characterGapMs() const;
@@ -232,6 +234,7 @@ private:
     quint64 replyHeadChanges_ = 0;
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
     QByteArray rx_;          // direct serial, dial-up and HART: what came in since the request went out
+    bool answerChosen_ = false;  // gvRxRaw holds the frame of rx_ that answers this request
     qint64 lastByteMs_ = 0;  // when the last of it came
     qint64 linkSentMs_ = 0;  // link server: when the request went out
     int16_t result_ = 0;
@@ -296,7 +299,7 @@ Exchange::Flow Exchange::passes()
         // let complete during the pause rather than checked cut short.
         const bool complete = (type_ == Tcp || type_ == Udp)
                                   ? s_.mblNetComplete
-                                  : s_.gvRxRaw.size() >= 6 && !(pairedByTiming() && answerBegun());
+                                  : answerChosen_ || (s_.gvRxRaw.size() >= 6 && !(pairedByTiming() && answerBegun()));
         if (complete)
             return Flow::Check;
         pause();
@@ -305,9 +308,10 @@ Exchange::Flow Exchange::passes()
         if (lateReplyTaken())
             return Flow::Check;
         // A begun reply that did not complete is checked as it came (the failure named); the
-        // request is not sent again into the rest of it.
+        // request is not sent again into the rest of it. A whole answer before it (the first
+        // send's, the resend's begun after it) is taken.
         if (pairedByTiming() && rx_.size() >= 6) {
-            s_.gvRxRaw = rx_;
+            choose(answerWithin(pass_ - 1));
             return Flow::Check;
         }
     }
@@ -376,6 +380,7 @@ Exchange::Flow Exchange::sendSerial()
         return portError(port);
     s_.gvRxRaw.clear();
     rx_.clear();
+    answerChosen_ = false;
     if (type_ == Hart) {
         // A pty has no modem lines; the module's keying is then simply not applied.
         port->setDTREnable(false);
@@ -663,7 +668,7 @@ Exchange::Flow Exchange::collect()
         // answer, all that came, for the check to name what is wrong with it.
         takeSerialBytes();
         const QByteArray answer = answerAtEnd();
-        s_.gvRxRaw = answer.isEmpty() ? rx_ : answer;
+        choose(answer.isEmpty() ? answerWithin(pass_) : answer);
         return Flow::Go;
     }
     }
@@ -1093,7 +1098,7 @@ void Exchange::noteOwedReply()
         const bool otherSendOwed = sends >= 2 && !(result_ == kQueryValid && twoAnswersAtEnd());
         const bool restOwed = result_ != kQueryValid && answerBegun();
         owed.count = (otherSendOwed ? 1 : 0) + (restOwed ? 1 : 0);
-        owed.partial = restOwed ? int(answerHead().size()) : 0;
+        owed.partial = restOwed ? begunBytes() : 0;
         const qint64 unitMs = otherSendOwed ? lastByteMs_ - firstHandedOverMs_ : 0;
         owed.untilMs = lastByteMs_ + unitMs + owed.waitMs;
     }
@@ -1344,25 +1349,67 @@ bool Exchange::twoAnswersAtEnd() const
     return end >= n && lineMisfit(rx_.mid(end - n, n)) == ExchangeFailure::None;
 }
 
-// What came is the start of this request's answer, not all of it yet: the unit is still
-// sending it.
-bool Exchange::answerBegun() const
+// How much of this request's answer has come at the end of what came while the unit is still
+// sending it: the bytes of its frame (0: only a HART preamble), or -1 when what came does not
+// end in the start of an answer. What came before it (an earlier reply's late bytes, or a
+// whole reply) does not count: the answer begun after it is this request's.
+int Exchange::begunBytes() const
 {
-    const QByteArray head = answerHead();
-    if (head.isEmpty() || head.size() >= frameBytes())
-        return false;
-    // Its first bytes: the unit and function, or HART's delimiter, address and command.
-    const QByteArray expected = type_ == Hart ? QByteArray(1, char(6)) + request_.mid(6, 2) : request_.left(2);
-    return expected.startsWith(head.left(expected.size()));
+    const int n = frameBytes();
+    const qsizetype size = rx_.size();
+    if (n < 4 || size == 0)
+        return -1;
+    // An answer's first bytes: HART's delimiter, address, command and byte count; the unit and
+    // function, and a read's byte count or a write's register.
+    QByteArray expected;
+    const uint8_t fn = byteAt(request_, 1);
+    if (type_ == Hart)
+        expected = QByteArray(1, char(6)) + request_.mid(6, 2) + QByteArray(1, char(n - 5));
+    else if (isReadFunction(fn))
+        expected = request_.left(2) + QByteArray(1, char(n - 5));
+    else
+        expected = request_.left(isWriteFunction(fn) ? 4 : 2);
+    for (qsizetype at = std::max<qsizetype>(0, size - (n - 1)); at < size; ++at) {
+        const qsizetype tail = size - at;
+        if (QByteArrayView(expected).first(std::min<qsizetype>(tail, expected.size()))
+            == QByteArrayView(rx_).sliced(at, std::min<qsizetype>(tail, expected.size())))
+            return int(tail);
+    }
+    if (type_ == Hart && byteAt(rx_, size - 1) == 0xFF)
+        return 0;
+    return -1;
 }
 
-// What came since the request went out, a HART reply's preamble aside.
-QByteArray Exchange::answerHead() const
+// A whole answer in what came with bytes after it, when no answer ends what came: on HART one
+// followed only by bytes that begin no frame (noise after the check byte), and once the request
+// went out twice one followed by the start of another answer (the first send's, the resend's
+// begun after it). Not after a single send: an answer begun after a whole one shows that the
+// whole one is an earlier request's, come late. Empty when there is none such.
+QByteArray Exchange::answerWithin(int sends) const
 {
-    qsizetype at = 0;
-    while (type_ == Hart && at < rx_.size() && byteAt(rx_, at) == 0xFF)
-        ++at;
-    return rx_.mid(at);
+    const int n = frameBytes();
+    if (n < 4 || rx_.size() <= n)
+        return {};
+    for (qsizetype at = rx_.size() - n - 1; at >= 0; --at) {
+        const QByteArray frame = rx_.mid(at, n);
+        if (lineMisfit(frame) != ExchangeFailure::None)
+            continue;
+        const QByteArrayView after = QByteArrayView(rx_).sliced(at + n);
+        const bool noise = type_ == Hart && !after.contains(char(0xFF)) && !after.contains(char(6))
+                           && !after.contains(char(0x86));
+        if (noise || (sends >= 2 && begunBytes() >= 0 && begunBytes() <= after.size()))
+            return frame;
+        return {};
+    }
+    return {};
+}
+
+// What the check gets: the answer chosen, or without one all that came (the check names what
+// is wrong with it, and never takes a frame from it).
+void Exchange::choose(const QByteArray& answer)
+{
+    answerChosen_ = !answer.isEmpty();
+    s_.gvRxRaw = answerChosen_ ? answer : rx_;
 }
 
 // The whole wait of one pass: the request's line time and the reply wait.
@@ -1381,7 +1428,7 @@ bool Exchange::lateReplyTaken()
     const QByteArray answer = answerAtEnd();
     if (answer.isEmpty())
         return false;
-    s_.gvRxRaw = answer;
+    choose(answer);
     return true;
 }
 
@@ -1419,6 +1466,10 @@ bool Exchange::checkHart()
     if (rx[1] != request_[6] || rx[2] != request_[7] || byteAt(rx, 3) != c - d - 4)
         return fail(ExchangeFailure::ForeignReply);
     if (write && rx.mid(6, 2) != request_.mid(9, 2))
+        return fail(ExchangeFailure::ForeignReply);
+    // A frame the exchange did not choose as this request's answer (one with another frame
+    // begun after it: an earlier request's, come late) is not taken.
+    if (!answerChosen_)
         return fail(ExchangeFailure::ForeignReply);
 
     const int shift = byteAt(rx, 2) == kHartWrite ? 4 : 3;

@@ -17,16 +17,20 @@
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/RegisterAccess.h"
+#include "crc16.h"
+#include "hartshape.h"
 #include "linkserverfrontend.h"
 #include "platform/ports/CommPort.h"
 #include "platform/ports/NetSocket.h"
 #include "platform/system/Waiter.h"
+#include "PtyPair.h"
 #include "ptyfrontend.h"
 #include "simulator.h"
 #include "tcpfrontend.h"
 #include "udpfrontend.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -328,3 +332,142 @@ TEST_P(PairingTable, EachRequestGetsItsOwnReplyOrAFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, PairingTable, testing::ValuesIn(PairingRows()), PairingRowName);
+
+// A late answer of an earlier request comes whole, in the same read as the head of this
+// request's own answer; the rest of the own answer comes within the wait, during the pause after
+// it, or never. Over the serial line, dial-up and HART, for a read and for a write: the late
+// answer has this request's shape (a read's of another value, a write's echo of the value written
+// before), so only the timing tells it from the own answer. The own answer is taken when it
+// completes, the late one never; without the rest the request fails.
+namespace {
+
+enum class RestComes { InTheWait, InThePause, Never };
+
+struct LateHeadRow {
+    PairingLine line;
+    bool write;
+    RestComes rest;
+};
+
+void PrintTo(const LateHeadRow& r, std::ostream* os)
+{
+    *os << lineName(r.line) << (r.write ? ", write" : ", read") << ", the rest "
+        << (r.rest == RestComes::InTheWait ? "in the wait" : r.rest == RestComes::InThePause ? "in the pause" : "never");
+}
+
+QByteArray pairingRtu(const char* hexText)
+{
+    QByteArray frame = test::bytes(QString::fromLatin1(hexText));
+    sim::appendCrc(frame);
+    return frame;
+}
+
+QByteArray pairingHart(const char* hexText)
+{
+    QByteArray frame = test::bytes(QStringLiteral("FF FF FF FF FF 06 ") + QString::fromLatin1(hexText));
+    frame.append(char(sim::hartCheckByte(frame)));
+    return frame;
+}
+
+class LateHeadPeer : public test::CoreFixture, public testing::WithParamInterface<LateHeadRow> {
+protected:
+    LateHeadPeer()
+    {
+        core().glReplyTimeout = kPairingTimeoutMs;
+        shell().connected = true;
+    }
+    ~LateHeadPeer() override
+    {
+        core().MSComm1 = nullptr;
+        port.close();
+    }
+
+    void open(PairingLine l)
+    {
+        ASSERT_TRUE(pty.isValid());
+        port.setPortName(pty.slaveName());
+        ASSERT_TRUE(port.setSettings(l == PairingLine::Hart ? QStringLiteral("1200,O,8,1") : QStringLiteral("19200,N,8,1")));
+        ASSERT_TRUE(port.open());
+        core().MSComm1 = &port;
+        shell().gbyCommType = commTypeOf(l);
+    }
+
+    sim::Simulator sim;  // for its check codes' sake only: the peer is scripted
+    test::ScopedConnection connection;
+    test::PtyPair pty;
+    CommPort port;
+};
+
+}  // namespace
+
+namespace {
+
+std::string LateHeadRowName(const testing::TestParamInfo<LateHeadRow>& row)
+{
+    const LateHeadRow& r = row.param;
+    return std::string(lineName(r.line)) + (r.write ? "_Write" : "_Read")
+           + (r.rest == RestComes::InTheWait ? "_RestInTheWait" : r.rest == RestComes::InThePause ? "_RestInThePause" : "_RestNever");
+}
+
+}  // namespace
+
+TEST_P(LateHeadPeer, TheLateAnswerIsNeverTakenAndTheOwnOneIsWhenItCompletes)
+{
+    const LateHeadRow row = GetParam();
+    open(row.line);
+    const bool hart = row.line == PairingLine::Hart;
+    // Register 20: a read of it answers 42, a write of 5300 echoes 5300 (0x14B4); the late
+    // answers carry 99 and the echo of 5200 (0x1450).
+    QByteArray late;
+    QByteArray own;
+    if (hart) {
+        late = row.write ? pairingHart("01 86 06 00 00 00 14 14 50") : pairingHart("01 83 04 00 00 00 63");
+        own = row.write ? pairingHart("01 86 06 00 00 00 14 14 B4") : pairingHart("01 83 04 00 00 00 2A");
+    } else {
+        late = row.write ? pairingRtu("01 06 00 14 14 50") : pairingRtu("01 03 02 00 63");
+        own = row.write ? pairingRtu("01 06 00 14 14 B4") : pairingRtu("01 03 02 00 2A");
+    }
+    const int headBytes = hart ? 8 : 3;
+    const int requestBytes = hart ? 14 : 8;
+    const QString settings = port.settings();
+    const uint8_t type = shell().gbyCommType;
+    const int wait = RequestWireMs(type, settings, requestBytes) + ReplyWaitMs(type, settings, row.write ? 8 : 7);
+    const int restMs = row.rest == RestComes::InTheWait ? wait / 2 : wait + 80;
+
+    QByteArray received;
+    int requests = 0;
+    QObject::connect(&pty, &test::PtyPair::masterReadable, &port, [&] {
+        received += pty.readMaster();
+        while (received.size() >= requestBytes) {
+            received.remove(0, requestBytes);
+            if (++requests > 1)
+                continue;
+            pty.writeMaster(late + own.left(headBytes));
+            if (row.rest != RestComes::Never)
+                QTimer::singleShot(restMs, Qt::PreciseTimer, &port, [&] { pty.writeMaster(own.mid(headBytes)); });
+        }
+    });
+
+    const bool done = row.write ? WriteRegister(1, 20, 5300) : ReadRegisters(1, 20, 1);
+    const QByteArray rx = core().gbyRxBuf;
+    if (done) {
+        const int got = row.write ? MakeWord(rx[4], rx[5]) : MakeWord(rx[3], rx[4]);
+        EXPECT_EQ(got, row.write ? 5300 : 42) << "the late answer was taken";
+    }
+    EXPECT_EQ(done, row.rest != RestComes::Never) << test::hex(rx).toStdString();
+    EXPECT_EQ(requests, 1) << "the request was sent again into the answer";
+    // What is still coming ends before the fixture goes.
+    WaitMs(restMs + 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LateHeadPeer,
+    testing::ValuesIn([] {
+        std::vector<LateHeadRow> rows;
+        for (PairingLine l : {PairingLine::Serial, PairingLine::DialUp, PairingLine::Hart})
+            for (bool write : {false, true})
+                for (RestComes r : {RestComes::InTheWait, RestComes::InThePause, RestComes::Never})
+                    rows.push_back({l, write, r});
+        return rows;
+    }()),
+    LateHeadRowName);
