@@ -749,6 +749,36 @@ void Exchange::meetPeer(NetSocket& socket)
     before = peer;
 }
 
+// How many bytes at the head of bytes start no Modbus TCP frame for the request's unit: 0 when
+// a frame may start there (the protocol number 0, a length that one can have and the unit, as
+// far as the bytes go), else the first place further on where a whole header does.
+qsizetype framesStartAt(QByteArrayView bytes, const QByteArray& request)
+{
+    constexpr int kLongestFrame = 1024;
+    const auto mayStart = [&](qsizetype at) {
+        const qsizetype have = bytes.size() - at;
+        if (have > 2 && bytes[at + 2] != 0)
+            return false;
+        if (have > 3 && bytes[at + 3] != 0)
+            return false;
+        if (have > 5) {
+            const int length = MakeWord(uint8_t(bytes[at + 4]), uint8_t(bytes[at + 5]));
+            if (length < 2 || length > kLongestFrame)
+                return false;
+        }
+        return have <= 6 || request.isEmpty() || bytes[at + 6] == request[0];
+    };
+    if (mayStart(0))
+        return 0;
+    // Only a whole header further on shows where the frames start again; without one the bytes
+    // stay, for the check to name what is wrong with them.
+    for (qsizetype at = 1; at + 7 <= bytes.size(); ++at) {
+        if (mayStart(at))
+            return at;
+    }
+    return 0;
+}
+
 // Drops the complete Modbus TCP frames at the head of what the socket holds that are not this
 // request's reply. A frame not yet complete stays until the rest of it is in.
 void Exchange::skipStrayFrames()
@@ -758,6 +788,14 @@ void Exchange::skipStrayFrames()
         return;
     for (;;) {
         const QByteArrayView head = socket->receivedView();
+        // The rest of a frame that came after its exchange had ended (a reply trickled in
+        // pieces, its head thrown away as stale) starts no frame: it is dropped up to where one
+        // may start, or the stream would be read out of step and this request's reply missed.
+        if (const qsizetype skip = framesStartAt(head, request_); skip > 0) {
+            s_.mdTrafficBytes += double(skip);
+            socket->takeData(int(skip));
+            continue;
+        }
         if (head.size() < 6)
             return;
         const int frameLength = 6 + MakeWord(uint8_t(head[4]), uint8_t(head[5]));

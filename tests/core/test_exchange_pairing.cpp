@@ -88,6 +88,7 @@ enum class Timing {
     Straddle,       // its first bytes just before the wait ends, the rest a byte at a time after
     Late,           // the whole reply 1.3 x the wait, during the pause after it
     IntoNext,       // the whole reply after every pass of its exchange, during the next one
+    TrickleThrough, // the first reply a byte at a time so slowly that it ends in the next exchange
 };
 
 const char* timingName(Timing t)
@@ -99,6 +100,7 @@ const char* timingName(Timing t)
     case Timing::Straddle: return "Straddle";
     case Timing::Late: return "Late";
     case Timing::IntoNext: return "IntoNext";
+    case Timing::TrickleThrough: return "TrickleThrough";
     }
     return "";
 }
@@ -227,6 +229,11 @@ protected:
             // half a wait into the next exchange.
             sim.faults().add(Fault::delay(core().MSComm1 ? 4 * wait : 2 * (wait + 200) + 50 + wait / 2));
             break;
+        case Timing::TrickleThrough:
+            // Gaps of half the wait (a whole wait on the direct line and dial-up, whose reply is
+            // the shortest): the reply's last bytes come after its exchange has given up.
+            sim.faults().add(Fault::trickle(core().MSComm1 && shell().gbyCommType != 4 ? wait : wait / 2).once());
+            break;
         }
     }
 
@@ -290,9 +297,9 @@ std::vector<PairingRow> PairingRows()
     for (PairingLine l : {PairingLine::Serial, PairingLine::DialUp, PairingLine::Hart, PairingLine::Tcp,
                           PairingLine::Udp, PairingLine::Link}) {
         for (Timing t : {Timing::OnTime, Timing::TrickleNarrow, Timing::TrickleWide, Timing::Straddle, Timing::Late,
-                         Timing::IntoNext}) {
+                         Timing::IntoNext, Timing::TrickleThrough}) {
             // One datagram is one frame: a reply trickled over UDP is no reply.
-            if (l == PairingLine::Udp && (t == Timing::TrickleNarrow || t == Timing::TrickleWide || t == Timing::Straddle))
+            if (l == PairingLine::Udp && t != Timing::OnTime && t != Timing::Late && t != Timing::IntoNext)
                 continue;
             rows.push_back({l, t});
         }
@@ -322,9 +329,10 @@ TEST_P(PairingTable, EachRequestGetsItsOwnReplyOrAFailure)
                 static_cast<long long>(sim.log().requests().size()), failed, static_cast<long long>(faults.size()));
     EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString() << "\nwire: "
                                   << test::wireFrames(sim.log()).join(" | ").toStdString();
-    // The unit answered every request within the wait or the pause after it: nothing fails.
+    // The unit answered every request within the wait or the pause after it: nothing fails;
+    // only the first read fails whose reply was still trickling in after its exchange.
     if (row.timing != Timing::IntoNext) {
-        EXPECT_EQ(failed, 0) << test::wireFrames(sim.log()).join(" | ").toStdString();
+        EXPECT_LE(failed, row.timing == Timing::TrickleThrough ? 1 : 0) << test::wireFrames(sim.log()).join(" | ").toStdString();
     }
     // What is still coming ends before the fixture goes.
     for (int i = 0; i < 1000 && sim.log().replies().size() < sim.log().requests().size(); ++i)
