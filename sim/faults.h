@@ -25,7 +25,8 @@ namespace vz::sim {
 //   split[:GAP[:AT]] the reply leaves in two writes GAP ms (50) apart, cut after
 //                    AT bytes (half the reply)
 //   trickle[:GAP[:FROM]] the reply leaves a byte at a time, GAP ms (10) apart, from
-//                    byte FROM on (the bytes before it leave together first)
+//                    byte FROM on (the bytes before it leave together first;
+//                    default: every byte on its own)
 struct Fault {
     enum class Kind { Silence, Lost, Exception, Delay, BadCrc, Short, Long, Split, Trickle };
 

@@ -59,7 +59,9 @@ bool isNetwork(uint8_t type)
 // still arriving at the time-out is given time to complete, and the replies a unit may still
 // send for a request (its other send's, the rest of one it began, those of sends it did not
 // answer in time) are let come and dropped before the next request. Modbus TCP and UDP pair a
-// reply by its transaction number; the link server by its own protocol.
+// reply by its transaction number. The link server relays a serial line: its answer too is the
+// frame that ends what came, and after a request that got none its late answer is let come
+// before the next request (awaitOwedLinkReply).
 bool pairedByTiming(uint8_t type)
 {
     return type == Direct || type == DialUp || type == Hart;
@@ -925,7 +927,6 @@ Exchange::Flow Exchange::collectLink()
     // The answer at the end of what came: what came before it is a late reply of an earlier
     // request, dropped. Without one, what came stays until the last pass, whose check names it.
     const QByteArray answer = linkAnswerAtEnd(socket->receivedView());
-    const bool all = count >= 7 && (!answer.isEmpty() || pass_ >= 2);
     if (!answer.isEmpty()) {
         const QByteArray got = socket->getData();
         noticeLateEcho(QByteArrayView(got).first(got.size() - answer.size()));
@@ -933,6 +934,7 @@ Exchange::Flow Exchange::collectLink()
         s_.msModemLostSince.clear();
         return Flow::Go;
     }
+    const bool all = count >= 7 && pass_ >= 2;
     s_.gvRxRaw = all ? socket->getData() : socket->peekData();
     if (count >= 7 && !all && !s_.gvRxRaw.startsWith("-"))
         s_.gvRxRaw.clear();
@@ -940,7 +942,7 @@ Exchange::Flow Exchange::collectLink()
         modemLost();
         return Flow::Stop;
     }
-    if (!all && s_.gvRxRaw.startsWith("-1")) {
+    if (count < 7 && s_.gvRxRaw.startsWith("-1")) {
         StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Connection dropped by server."));
         ConnectionServices::instance().mnuDisConnect_Click();
         return stop(ExchangeFailure::ServerDropped);
