@@ -77,6 +77,17 @@ void Channel::next()
 
 void Channel::send(const Request &request, const Writer &writer, const ReplyPlan &plan)
 {
+    if (plan.trickleGapMs > 0 && plan.bytes.size() > 1) {
+        // The bytes before trickleFrom together, then the others a byte at a time.
+        const qsizetype head = qMax<qsizetype>(1, plan.trickleFrom);
+        if (head >= plan.bytes.size()) {
+            finish(request, writer, plan, plan.bytes);
+            return;
+        }
+        writer(plan.bytes.left(head));
+        trickle(request, writer, plan, head, QDateTime::currentDateTime());
+        return;
+    }
     if (plan.splitAt <= 0) {
         finish(request, writer, plan, plan.bytes);
         return;
@@ -85,6 +96,19 @@ void Channel::send(const Request &request, const Writer &writer, const ReplyPlan
     const QDateTime firstPartLeft = QDateTime::currentDateTime();
     QTimer::singleShot(plan.splitGapMs, Qt::PreciseTimer, this, [this, request, writer, plan, firstPartLeft] {
         finish(request, writer, plan, plan.bytes.mid(plan.splitAt), firstPartLeft);
+    });
+}
+
+void Channel::trickle(const Request &request, const Writer &writer, const ReplyPlan &plan, qsizetype next,
+                      const QDateTime &firstPartLeft)
+{
+    QTimer::singleShot(plan.trickleGapMs, Qt::PreciseTimer, this, [this, request, writer, plan, next, firstPartLeft] {
+        if (next + 1 >= plan.bytes.size()) {
+            finish(request, writer, plan, plan.bytes.mid(next), firstPartLeft);
+            return;
+        }
+        writer(plan.bytes.mid(next, 1));
+        trickle(request, writer, plan, next + 1, firstPartLeft);
     });
 }
 

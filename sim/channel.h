@@ -57,6 +57,8 @@ private:
     void take(const StreamFramer::Output &out, const Writer &writer);
     void next();
     void send(const Request &request, const Writer &writer, const ReplyPlan &plan);
+    void trickle(const Request &request, const Writer &writer, const ReplyPlan &plan, qsizetype next,
+                 const QDateTime &firstPartLeft);
     void finish(const Request &request, const Writer &writer, const ReplyPlan &plan, const QByteArray &lastPart,
                 const QDateTime &firstPartLeft = {});
     int wireMs(qsizetype bytes) const;

@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption imagesOpt(QStringLiteral("images"), QStringLiteral("Folder of the model images."), QStringLiteral("DIR"));
     const QCommandLineOption unitOpt(QStringLiteral("unit"), QStringLiteral("Unit address (default 1); ID=MODEL[:SUB] or ID=FILE gives it its own image. Repeatable."), QStringLiteral("ID"));
     const QCommandLineOption baudOpt(QStringLiteral("baud"), QStringLiteral("Emulate the wire time of this baud rate on the pty and RTU over TCP."), QStringLiteral("N"));
-    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Inject a fault, e.g. silence@100, lost@100, exception:2@40,unit=1, delay:300@3, badcrc@1, short@1, long@1, split@1. Repeatable."), QStringLiteral("FAULT"));
+    const QCommandLineOption faultOpt(QStringLiteral("fault"), QStringLiteral("Inject a fault, e.g. silence@100, lost@100, exception:2@40,unit=1, delay:300@3, badcrc@1, short@1, long@1, split@1, trickle:40:3@1. Repeatable."), QStringLiteral("FAULT"));
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Append every request and reply to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print every request and reply."));
     const QCommandLineOption hartOpt(QStringLiteral("hart"), QStringLiteral("The pty speaks HART short frames (commands 131 and 134) instead of RTU."));

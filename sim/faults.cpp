@@ -26,6 +26,7 @@ constexpr KindName kKindNames[] = {
     {Fault::Kind::Short, "short", 1, 1, 255, 1},
     {Fault::Kind::Long, "long", 1, 1, 255, 1},
     {Fault::Kind::Split, "split", 2, 0, 600000, 50},
+    {Fault::Kind::Trickle, "trickle", 2, 0, 600000, 10},
 };
 
 std::optional<int> parseInt(const QString &text, int min, int max)
@@ -80,7 +81,7 @@ std::optional<Fault> Fault::parse(const QString &text, QString *error)
             k = &candidate;
     }
     if (!k)
-        return fail(QStringLiteral("unknown kind '%1' (silence, lost, exception, delay, badcrc, short, long, split)").arg(kind));
+        return fail(QStringLiteral("unknown kind '%1' (silence, lost, exception, delay, badcrc, short, long, split, trickle)").arg(kind));
     f.kind = k->kind;
     if (kindArgs.size() > k->maxArgs)
         return fail(QStringLiteral("too many arguments for %1").arg(kind));
@@ -96,7 +97,7 @@ std::optional<Fault> Fault::parse(const QString &text, QString *error)
     if (kindArgs.size() == 2) {
         const auto v = parseInt(kindArgs[1], 1, 65535);
         if (!v)
-            return fail(QStringLiteral("split point '%1' is not 1..65535").arg(kindArgs[1]));
+            return fail(QStringLiteral("%1 point '%2' is not 1..65535").arg(kind, kindArgs[1]));
         f.arg2 = *v;
     }
 
@@ -135,7 +136,7 @@ QString Fault::toString() const
     case Kind::Exception: case Kind::Delay: case Kind::Short: case Kind::Long:
         s += QStringLiteral(":%1").arg(arg);
         break;
-    case Kind::Split:
+    case Kind::Split: case Kind::Trickle:
         s += QStringLiteral(":%1").arg(arg);
         if (arg2 > 0)
             s += QStringLiteral(":%1").arg(arg2);

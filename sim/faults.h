@@ -24,8 +24,11 @@ namespace vz::sim {
 //   long[:N]         N extra bytes (1) follow the reply
 //   split[:GAP[:AT]] the reply leaves in two writes GAP ms (50) apart, cut after
 //                    AT bytes (half the reply)
+//   trickle[:GAP[:FROM]] the reply leaves a byte at a time, GAP ms (10) apart, from
+//                    byte FROM on (the bytes before it leave together first;
+//                    default: every byte on its own)
 struct Fault {
-    enum class Kind { Silence, Lost, Exception, Delay, BadCrc, Short, Long, Split };
+    enum class Kind { Silence, Lost, Exception, Delay, BadCrc, Short, Long, Split, Trickle };
 
     Kind kind = Kind::Silence;
     int arg = 0;
@@ -51,6 +54,7 @@ struct Fault {
     static Fault shortReply(int bytes = 1) { return make(Kind::Short, bytes); }
     static Fault longReply(int bytes = 1) { return make(Kind::Long, bytes); }
     static Fault split(int gapMs = 50, int at = 0) { return make(Kind::Split, gapMs, at); }
+    static Fault trickle(int gapMs = 10, int from = 0) { return make(Kind::Trickle, gapMs, from); }
 
     Fault &at(quint16 a) { address = a; return *this; }
     Fault &onUnit(quint8 u) { unit = u; return *this; }

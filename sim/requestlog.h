@@ -22,7 +22,7 @@ struct LogEntry {
     QByteArray frame; // bytes on the wire
     QByteArray pdu;   // function code + data (empty for Discarded)
     QString note;     // why there was no reply, which faults acted, ...
-    QDateTime firstPartLeft; // a reply written in two parts: when its first part left
+    QDateTime firstPartLeft; // a reply written in parts: when its first part left
 
     QString toString() const; // one line, as in the log file and devsim --verbose
 };

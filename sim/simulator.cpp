@@ -81,6 +81,11 @@ ReplyPlan Simulator::handle(const Request &request)
             plan.splitGapMs = f->arg;
         }
     }
+    if (const Fault *f = has(Fault::Kind::Trickle)) {
+        plan.splitAt = -1;
+        plan.trickleGapMs = qMax(1, f->arg);
+        plan.trickleFrom = qBound<qsizetype>(0, qsizetype(f->arg2), bytes.size());
+    }
     plan.silent = false;
     plan.bytes = bytes;
     plan.pdu = reply.pdu();

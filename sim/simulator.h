@@ -21,6 +21,8 @@ struct ReplyPlan {
     int delayMs = 0;
     qsizetype splitAt = -1; // > 0: two writes, the second splitGapMs after the first
     int splitGapMs = 0;
+    int trickleGapMs = 0;   // > 0: a byte at a time, this far apart, from byte trickleFrom on
+    qsizetype trickleFrom = 0;
     QString note;           // faults that acted, or why there is no reply
 };
 

@@ -123,7 +123,8 @@ struct CoreState {
     // Direct serial, dial-up and HART: replies the unit may still send for the last request (its
     // other send's after a reply taken late, the rest of a reply it began, or the replies of sends
     // that got none), let come and dropped before the next request to the same unit goes out, or
-    // waited for until untilMs (clock ms). See Exchange::noteOwedReply.
+    // waited for until untilMs (clock ms). See Exchange::noteOwedReply. The link server: the
+    // reply of a request that got none (count 1).
     struct OwedReplies {
         qint64 untilMs = 0;      // 0: none owed
         int count = 0;           // replies still to come

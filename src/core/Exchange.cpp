@@ -59,7 +59,9 @@ bool isNetwork(uint8_t type)
 // still arriving at the time-out is given time to complete, and the replies a unit may still
 // send for a request (its other send's, the rest of one it began, those of sends it did not
 // answer in time) are let come and dropped before the next request. Modbus TCP and UDP pair a
-// reply by its transaction number; the link server by its own protocol.
+// reply by its transaction number. The link server relays a serial line: its answer too is the
+// frame that ends what came, and after a request that got none its late answer is let come
+// before the next request (awaitOwedLinkReply).
 bool pairedByTiming(uint8_t type)
 {
     return type == Direct || type == DialUp || type == Hart;
@@ -162,6 +164,8 @@ private:
     bool pairedByTiming() const { return vz::pairedByTiming(type_); }
     void discardStale(CommPort& port);
     void awaitOwedReply(CommPort& port);
+    void awaitOwedLinkReply(NetSocket& socket);
+    QByteArray linkAnswerAtEnd(QByteArrayView got) const;
     bool dropOwedReply(CommPort& port, CoreState::OwedReplies& owed);
     void noteOwedReply();
     QByteArray exactEcho() const;
@@ -173,8 +177,10 @@ private:
     ExchangeFailure lineMisfit(const QByteArray& frame) const;
     QByteArray answerAtEnd() const;
     bool twoAnswersAtEnd() const;
-    bool answerBegun() const;
-    QByteArray answerHead() const;
+    bool answerBegun() const { return begunBytes() >= 0; }
+    int begunBytes() const;
+    QByteArray answerWithin(int sends) const;
+    void choose(const QByteArray& answer);
     int32_t passWaitMs() const;
     bool lateReplyTaken();
     int32_t characterGapMs() const;
@@ -230,7 +236,9 @@ private:
     quint64 replyHeadChanges_ = 0;
     QList<uint16_t> droppedFits_;  // numbers of the dropped frames that fitted the request otherwise
     QByteArray rx_;          // direct serial, dial-up and HART: what came in since the request went out
+    bool answerChosen_ = false;  // gvRxRaw holds the frame of rx_ that answers this request
     qint64 lastByteMs_ = 0;  // when the last of it came
+    qint64 linkSentMs_ = 0;  // link server: when the request went out
     int16_t result_ = 0;
     ExchangeFailure failure_ = ExchangeFailure::NoReply;
     std::optional<RunTimeError> error_;
@@ -293,7 +301,7 @@ Exchange::Flow Exchange::passes()
         // let complete during the pause rather than checked cut short.
         const bool complete = (type_ == Tcp || type_ == Udp)
                                   ? s_.mblNetComplete
-                                  : s_.gvRxRaw.size() >= 6 && !(pairedByTiming() && answerBegun());
+                                  : answerChosen_ || (s_.gvRxRaw.size() >= 6 && !(pairedByTiming() && answerBegun()));
         if (complete)
             return Flow::Check;
         pause();
@@ -302,9 +310,10 @@ Exchange::Flow Exchange::passes()
         if (lateReplyTaken())
             return Flow::Check;
         // A begun reply that did not complete is checked as it came (the failure named); the
-        // request is not sent again into the rest of it.
+        // request is not sent again into the rest of it. A whole answer before it (the first
+        // send's, the resend's begun after it) is taken.
         if (pairedByTiming() && rx_.size() >= 6) {
-            s_.gvRxRaw = rx_;
+            choose(answerWithin(pass_ - 1));
             return Flow::Check;
         }
     }
@@ -373,6 +382,7 @@ Exchange::Flow Exchange::sendSerial()
         return portError(port);
     s_.gvRxRaw.clear();
     rx_.clear();
+    answerChosen_ = false;
     if (type_ == Hart) {
         // A pty has no modem lines; the module's keying is then simply not applied.
         port->setDTREnable(false);
@@ -503,13 +513,18 @@ Exchange::Flow Exchange::sendLink()
     } else if (!shell().connected) {
         return stop(ExchangeFailure::NotConnected);
     } else {
+        awaitOwedLinkReply(*socket);
         takeWhatHasArrived();
         s_.gvRxRaw = socket->getData();  // stale bytes, thrown away
+        noticeLateEcho(s_.gvRxRaw);
     }
 
     s_.mblNetComplete = false;
-    if (socket && socket->state() == NetSocket::Connected && !socket->sendData(request_))
-        return socketCallFailed(*socket);
+    if (socket && socket->state() == NetSocket::Connected) {
+        if (!socket->sendData(request_))
+            return socketCallFailed(*socket);
+        linkSentMs_ = Clock::instance().nowMs();
+    }
     s_.gvRxRaw.clear();
     s_.mblNetSent = true;
     return Flow::Go;
@@ -552,7 +567,9 @@ bool Exchange::replyIn()
         skipStrayDatagrams();
         return s_.Winsock1 && s_.Winsock1->nextDatagram().size() >= s_.miNetReplyLen;
     case LinkServer:
-        return s_.Winsock1 && s_.Winsock1->bytesReceived() >= noBytes_;
+        // As on a serial line: a frame at the end of what came that answers this request, never
+        // a count of bytes (a late reply of an earlier request has as many).
+        return s_.Winsock1 && !linkAnswerAtEnd(s_.Winsock1->receivedView()).isEmpty();
     default:
         // HART: the wait lasts its whole interval; the bytes are taken as they come, so that
         // the time of the reply's last byte is known. A reply still arriving at the time-out
@@ -653,7 +670,7 @@ Exchange::Flow Exchange::collect()
         // answer, all that came, for the check to name what is wrong with it.
         takeSerialBytes();
         const QByteArray answer = answerAtEnd();
-        s_.gvRxRaw = answer.isEmpty() ? rx_ : answer;
+        choose(answer.isEmpty() ? answerWithin(pass_) : answer);
         return Flow::Go;
     }
     }
@@ -734,6 +751,36 @@ void Exchange::meetPeer(NetSocket& socket)
     before = peer;
 }
 
+// How many bytes at the head of bytes start no Modbus TCP frame for the request's unit: 0 when
+// a frame may start there (the protocol number 0, a length that one can have and the unit, as
+// far as the bytes go), else the first place further on where a whole header does.
+qsizetype framesStartAt(QByteArrayView bytes, const QByteArray& request)
+{
+    constexpr int kLongestFrame = 1024;
+    const auto mayStart = [&](qsizetype at) {
+        const qsizetype have = bytes.size() - at;
+        if (have > 2 && bytes[at + 2] != 0)
+            return false;
+        if (have > 3 && bytes[at + 3] != 0)
+            return false;
+        if (have > 5) {
+            const int length = MakeWord(uint8_t(bytes[at + 4]), uint8_t(bytes[at + 5]));
+            if (length < 2 || length > kLongestFrame)
+                return false;
+        }
+        return have <= 6 || request.isEmpty() || bytes[at + 6] == request[0];
+    };
+    if (mayStart(0))
+        return 0;
+    // Only a whole header further on shows where the frames start again; without one the bytes
+    // stay, for the check to name what is wrong with them.
+    for (qsizetype at = 1; at + 7 <= bytes.size(); ++at) {
+        if (mayStart(at))
+            return at;
+    }
+    return 0;
+}
+
 // Drops the complete Modbus TCP frames at the head of what the socket holds that are not this
 // request's reply. A frame not yet complete stays until the rest of it is in.
 void Exchange::skipStrayFrames()
@@ -743,6 +790,14 @@ void Exchange::skipStrayFrames()
         return;
     for (;;) {
         const QByteArrayView head = socket->receivedView();
+        // The rest of a frame that came after its exchange had ended (a reply trickled in
+        // pieces, its head thrown away as stale) starts no frame: it is dropped up to where one
+        // may start, or the stream would be read out of step and this request's reply missed.
+        if (const qsizetype skip = framesStartAt(head, request_); skip > 0) {
+            s_.mdTrafficBytes += double(skip);
+            socket->takeData(int(skip));
+            continue;
+        }
         if (head.size() < 6)
             return;
         const int frameLength = 6 + MakeWord(uint8_t(head[4]), uint8_t(head[5]));
@@ -869,13 +924,25 @@ Exchange::Flow Exchange::collectLink()
     const int count = socket->bytesReceived();
     if (count < 2)
         return Flow::Go;
-    const bool all = count >= 7;
+    // The answer at the end of what came: what came before it is a late reply of an earlier
+    // request, dropped. Without one, what came stays until the last pass, whose check names it.
+    const QByteArray answer = linkAnswerAtEnd(socket->receivedView());
+    if (!answer.isEmpty()) {
+        const QByteArray got = socket->getData();
+        noticeLateEcho(QByteArrayView(got).first(got.size() - answer.size()));
+        s_.gvRxRaw = answer;
+        s_.msModemLostSince.clear();
+        return Flow::Go;
+    }
+    const bool all = count >= 7 && pass_ >= 2;
     s_.gvRxRaw = all ? socket->getData() : socket->peekData();
+    if (count >= 7 && !all && !s_.gvRxRaw.startsWith("-"))
+        s_.gvRxRaw.clear();
     if (s_.gvRxRaw.startsWith("-5")) {
         modemLost();
         return Flow::Stop;
     }
-    if (!all && s_.gvRxRaw.startsWith("-1")) {
+    if (count < 7 && s_.gvRxRaw.startsWith("-1")) {
         StatusSink::instance().setPanelText(kPanelStatus, QStringLiteral("Connection dropped by server."));
         ConnectionServices::instance().mnuDisConnect_Click();
         return stop(ExchangeFailure::ServerDropped);
@@ -1034,6 +1101,28 @@ void Exchange::discardStale(CommPort& port)
 //   pass's wait after the last send.
 void Exchange::noteOwedReply()
 {
+    if (type_ == LinkServer) {
+        // One send, whatever the passes: a request that got no valid reply still owes it.
+        const bool unitSilent = failure_ != ExchangeFailure::ModemLost && failure_ != ExchangeFailure::ServerDropped
+                                && failure_ != ExchangeFailure::Stopped;
+        if (error_ || linkSentMs_ == 0 || !unitSilent)
+            return;
+        if (result_ == kQueryValid) {
+            if (s_.owed.unit == unitAddress())
+                s_.owed = {};
+            return;
+        }
+        CoreState::OwedReplies owed;
+        owed.count = 1;
+        owed.frameBytes = noBytes_;
+        owed.firstSentMs = linkSentMs_;
+        owed.waitMs = ReplyWaitMs(type_, QString(), noBytes_);
+        owed.unit = unitAddress();
+        // The exchange's two waits and pauses, and as long as a serial line keeps quiet after them.
+        owed.untilMs = linkSentMs_ + 2 * (owed.waitMs + kPauseMs) + qint64(std::ceil(kUnansweredReplyWaits * owed.waitMs));
+        s_.owed = owed;
+        return;
+    }
     if (!pairedByTiming() || !s_.MSComm1 || error_ || !sent_)
         return;
     CoreState::OwedReplies owed;
@@ -1049,7 +1138,7 @@ void Exchange::noteOwedReply()
         const bool otherSendOwed = sends >= 2 && !(result_ == kQueryValid && twoAnswersAtEnd());
         const bool restOwed = result_ != kQueryValid && answerBegun();
         owed.count = (otherSendOwed ? 1 : 0) + (restOwed ? 1 : 0);
-        owed.partial = restOwed ? int(answerHead().size()) : 0;
+        owed.partial = restOwed ? begunBytes() : 0;
         const qint64 unitMs = otherSendOwed ? lastByteMs_ - firstHandedOverMs_ : 0;
         owed.untilMs = lastByteMs_ + unitMs + owed.waitMs;
     }
@@ -1208,6 +1297,39 @@ bool Exchange::dropOwedReply(CommPort& port, CoreState::OwedReplies& owed)
     return true;
 }
 
+// The link server relays the unit's RTU frames: this request's answer is the frame at the end of
+// what came that answers it.
+QByteArray Exchange::linkAnswerAtEnd(QByteArrayView got) const
+{
+    if (got.size() < noBytes_ || noBytes_ < 4)
+        return {};
+    const QByteArray frame = got.last(noBytes_).toByteArray();
+    return RtuMisfit(frame, request_, noBytes_) == ExchangeFailure::None ? frame : QByteArray();
+}
+
+// The link server: after a request that got no reply, the unit's late answer to it is let come
+// before the next request to the same unit (it is then dropped with the stale bytes), or its
+// time-out passes (see noteOwedReply). A text of the server's own ends the wait.
+void Exchange::awaitOwedLinkReply(NetSocket& socket)
+{
+    const CoreState::OwedReplies owed = s_.owed;
+    if (owed.count <= 0 || owed.unit != unitAddress())
+        return;
+    s_.owed = {};
+    const qint64 left = owed.untilMs - Clock::instance().nowMs();
+    if (left <= 0)
+        return;
+    takeWhatHasArrived();
+    waitUntil(
+        int32_t(std::min<qint64>(left, INT32_MAX)),
+        [&] {
+            return socket.state() != NetSocket::Connected || socket.bytesReceived() >= owed.frameBytes
+                   || socket.receivedView().startsWith("-");
+        },
+        {WakeOn(&socket, &NetSocket::dataArrived), WakeOn(&socket, &NetSocket::disconnected),
+         WakeOn(&socket, &NetSocket::errorOccurred)});
+}
+
 void Exchange::takeSerialBytes()
 {
     CommPort* port = s_.MSComm1.data();
@@ -1267,25 +1389,67 @@ bool Exchange::twoAnswersAtEnd() const
     return end >= n && lineMisfit(rx_.mid(end - n, n)) == ExchangeFailure::None;
 }
 
-// What came is the start of this request's answer, not all of it yet: the unit is still
-// sending it.
-bool Exchange::answerBegun() const
+// How much of this request's answer has come at the end of what came while the unit is still
+// sending it: the bytes of its frame (0: only a HART preamble), or -1 when what came does not
+// end in the start of an answer. What came before it (an earlier reply's late bytes, or a
+// whole reply) does not count: the answer begun after it is this request's.
+int Exchange::begunBytes() const
 {
-    const QByteArray head = answerHead();
-    if (head.isEmpty() || head.size() >= frameBytes())
-        return false;
-    // Its first bytes: the unit and function, or HART's delimiter, address and command.
-    const QByteArray expected = type_ == Hart ? QByteArray(1, char(6)) + request_.mid(6, 2) : request_.left(2);
-    return expected.startsWith(head.left(expected.size()));
+    const int n = frameBytes();
+    const qsizetype size = rx_.size();
+    if (n < 4 || size == 0)
+        return -1;
+    // An answer's first bytes: HART's delimiter, address, command and byte count; the unit and
+    // function, and a read's byte count or a write's register.
+    QByteArray expected;
+    const uint8_t fn = byteAt(request_, 1);
+    if (type_ == Hart)
+        expected = QByteArray(1, char(6)) + request_.mid(6, 2) + QByteArray(1, char(n - 5));
+    else if (isReadFunction(fn))
+        expected = request_.left(2) + QByteArray(1, char(n - 5));
+    else
+        expected = request_.left(isWriteFunction(fn) ? 4 : 2);
+    for (qsizetype at = std::max<qsizetype>(0, size - (n - 1)); at < size; ++at) {
+        const qsizetype tail = size - at;
+        if (QByteArrayView(expected).first(std::min<qsizetype>(tail, expected.size()))
+            == QByteArrayView(rx_).sliced(at, std::min<qsizetype>(tail, expected.size())))
+            return int(tail);
+    }
+    if (type_ == Hart && byteAt(rx_, size - 1) == 0xFF)
+        return 0;
+    return -1;
 }
 
-// What came since the request went out, a HART reply's preamble aside.
-QByteArray Exchange::answerHead() const
+// A whole answer in what came with bytes after it, when no answer ends what came: on HART one
+// followed only by bytes that begin no frame (noise after the check byte), and once the request
+// went out twice one followed by the start of another answer (the first send's, the resend's
+// begun after it). Not after a single send: an answer begun after a whole one shows that the
+// whole one is an earlier request's, come late. Empty when there is none such.
+QByteArray Exchange::answerWithin(int sends) const
 {
-    qsizetype at = 0;
-    while (type_ == Hart && at < rx_.size() && byteAt(rx_, at) == 0xFF)
-        ++at;
-    return rx_.mid(at);
+    const int n = frameBytes();
+    if (n < 4 || rx_.size() <= n)
+        return {};
+    for (qsizetype at = rx_.size() - n - 1; at >= 0; --at) {
+        const QByteArray frame = rx_.mid(at, n);
+        if (lineMisfit(frame) != ExchangeFailure::None)
+            continue;
+        const QByteArrayView after = QByteArrayView(rx_).sliced(at + n);
+        const bool noise = type_ == Hart && !after.contains(char(0xFF)) && !after.contains(char(6))
+                           && !after.contains(char(0x86));
+        if (noise || (sends >= 2 && begunBytes() >= 0 && begunBytes() <= after.size()))
+            return frame;
+        return {};
+    }
+    return {};
+}
+
+// What the check gets: the answer chosen, or without one all that came (the check names what
+// is wrong with it, and never takes a frame from it).
+void Exchange::choose(const QByteArray& answer)
+{
+    answerChosen_ = !answer.isEmpty();
+    s_.gvRxRaw = answerChosen_ ? answer : rx_;
 }
 
 // The whole wait of one pass: the request's line time and the reply wait.
@@ -1304,7 +1468,7 @@ bool Exchange::lateReplyTaken()
     const QByteArray answer = answerAtEnd();
     if (answer.isEmpty())
         return false;
-    s_.gvRxRaw = answer;
+    choose(answer);
     return true;
 }
 
@@ -1342,6 +1506,10 @@ bool Exchange::checkHart()
     if (rx[1] != request_[6] || rx[2] != request_[7] || byteAt(rx, 3) != c - d - 4)
         return fail(ExchangeFailure::ForeignReply);
     if (write && rx.mid(6, 2) != request_.mid(9, 2))
+        return fail(ExchangeFailure::ForeignReply);
+    // A frame the exchange did not choose as this request's answer (one with another frame
+    // begun after it: an earlier request's, come late) is not taken.
+    if (!answerChosen_)
         return fail(ExchangeFailure::ForeignReply);
 
     const int shift = byteAt(rx, 2) == kHartWrite ? 4 : 3;

@@ -30,6 +30,9 @@ TEST(FaultText, ParsesKindsArgumentsAndModifiers)
         {"long@1", "long:1@1"},
         {"split@1", "split:50@1"},
         {"split:20:3@1", "split:20:3@1"},
+        {"trickle@1", "trickle:10@1"},
+        {"trickle:40:3@1", "trickle:40:3@1"},
+        {"trickle:1:0@1", nullptr},
         {"silence", "silence@*"},
         {"SILENCE@*", "silence@*"},
         {"exception:0x0B@0x10,unit=2,fc=6,once", "exception:11@16,unit=2,fc=6,once"},
@@ -206,6 +209,28 @@ TEST_F(InProcess, SplitSendsTwoPartsWithAGap)
     EXPECT_EQ(parts[0], identityReply.left(8));
     EXPECT_EQ(parts[0] + parts[1], identityReply);
     EXPECT_GE(times[1] - times[0], 120);
+}
+
+TEST_F(InProcess, TrickleSendsTheRestOfTheReplyAByteAtATime)
+{
+    addFault("trickle:15:5@1");
+    QList<QByteArray> parts;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&link, &InProcessFrontEnd::received, [&](const QByteArray &b) {
+        parts << b;
+        times << clock.elapsed();
+    });
+    link.send(readIdentity);
+    const qsizetype pieces = 1 + identityReply.size() - 5;
+    ASSERT_TRUE(waitUntil([&] { return parts.size() == pieces; }, 3000)) << parts.size();
+    EXPECT_EQ(parts[0], identityReply.left(5));
+    EXPECT_EQ(parts.join(), identityReply);
+    for (qsizetype i = 1; i < pieces; ++i) {
+        EXPECT_EQ(parts[i].size(), 1);
+        EXPECT_GE(times[i] - times[i - 1], 14) << "byte " << i;
+    }
 }
 
 TEST_F(InProcess, RepliesLeaveInRequestOrder)
