@@ -93,7 +93,7 @@ CorvSetupLogic::BlockRead CorvSetupLogic::readBlocks(bool remote, int32_t model,
     const QByteArray amp = core().gbyRxBuf.mid(3, 2 * kAmpBlockCount);
     takeAmpBlock(amp, model);
     if (remote)
-        return readSensorBlock(model, failText);
+        return readSensorBlock(model, true, failText);
     ShellState& sh = shell();
     lProbeCalRaw_ = AmpBlockWord(amp, 28);
     sh.FactProbeCal = AmpBlockWord(amp, 32);
@@ -101,37 +101,7 @@ CorvSetupLogic::BlockRead CorvSetupLogic::readBlocks(bool remote, int32_t model,
     setSw4Smart(bits);
     blStatusLo_ = bits.at(bits.size() - 4) != QLatin1Char('1');
     if (model == 26)
-        return readSensorRows(model, failText);
-    return BlockRead::Read;
-}
-
-// The acoustic-wave switch keeps its logged levels and temperatures in the sensor numbering
-// even as a smart unit: the rows there are read from the sensor block, as a remote unit's are,
-// so that they show, and a saved record holds, what the unit holds.
-CorvSetupLogic::BlockRead CorvSetupLogic::readSensorRows(int32_t model, QString& failText)
-{
-    bool any = false;
-    for (int n = 0; n < kRawRows && !any; ++n)
-        any = shown(n) && rowAddress(n) >= 400;
-    if (!any)
-        return BlockRead::Read;
-    const int32_t start = SensorBlockStart(model);
-    const bool sensorRead = ReadRegistersRetry(shell().glDeviceID, start, kSensorBlockCount, 2, GetRetryWait());
-    if (unloaded_)
-        return BlockRead::Gone;
-    if (!sensorRead) {
-        failText = QStringLiteral("Reading of Sensor data failed.");
-        SetStatusPanel(failText);
-        return BlockRead::Failed;
-    }
-    const QByteArray sensor = core().gbyRxBuf.mid(3, 2 * kSensorBlockCount);
-    for (int n = 0; n < kRawRows; ++n) {
-        if (!shown(n))
-            continue;
-        const int32_t address = rowAddress(n);
-        if (address >= start && address <= 450)
-            lRawValue_[size_t(n)] = SensorBlockValue(sensor, start, address);
-    }
+        return readSensorBlock(model, false, failText);
     return BlockRead::Read;
 }
 
@@ -164,11 +134,22 @@ void CorvSetupLogic::takeAmpBlock(const QByteArray& amp, int32_t model)
     }
 }
 
-// A remote unit's sensor block: its ProbeCal values and the shown rows' sensor registers.
-CorvSetupLogic::BlockRead CorvSetupLogic::readSensorBlock(int32_t model, QString& failText)
+// The sensor block. A remote unit's: its ProbeCal values and the shown rows' sensor registers.
+// The acoustic-wave switch keeps its logged levels and temperatures in the sensor numbering even
+// as a smart unit: those rows are read from the sensor block too (when one is shown), so that
+// they show, and a saved record holds, what the unit holds.
+CorvSetupLogic::BlockRead CorvSetupLogic::readSensorBlock(int32_t model, bool remote, QString& failText)
 {
+    if (!remote) {
+        bool any = false;
+        for (int n = 0; n < kRawRows && !any; ++n)
+            any = shown(n) && rowAddress(n) >= 400;
+        if (!any)
+            return BlockRead::Read;
+    }
     ShellState& sh = shell();
-    SetStatusPanel(QStringLiteral("Reading Sensor data..."));
+    if (remote)
+        SetStatusPanel(QStringLiteral("Reading Sensor data..."));
     const int32_t start = SensorBlockStart(model);
     const bool sensorRead = ReadRegistersRetry(sh.glDeviceID, start, kSensorBlockCount, 2, GetRetryWait());
     if (unloaded_)
@@ -179,13 +160,15 @@ CorvSetupLogic::BlockRead CorvSetupLogic::readSensorBlock(int32_t model, QString
         return BlockRead::Failed;
     }
     const QByteArray sensor = core().gbyRxBuf.mid(3, 2 * kSensorBlockCount);
-    lProbeCalRaw_ = SensorBlockValue(sensor, start, 428);
-    sh.FactProbeCal = SensorBlockValue(sensor, start, 432);
+    if (remote) {
+        lProbeCalRaw_ = SensorBlockValue(sensor, start, 428);
+        sh.FactProbeCal = SensorBlockValue(sensor, start, 432);
+    }
     for (int n = 0; n < kRawRows; ++n) {
         if (!shown(n))
             continue;
         const int32_t address = rowAddress(n);
-        if (address >= 400)
+        if (remote ? address >= 400 : address >= start && address <= 450)
             lRawValue_[size_t(n)] = SensorBlockValue(sensor, start, address);
     }
     return BlockRead::Read;

@@ -218,8 +218,7 @@ private:
     void startBlockRead(bool remote);
     BlockRead readBlocks(bool remote, int32_t model, QString& failText);
     void takeAmpBlock(const QByteArray& amp, int32_t model);
-    BlockRead readSensorRows(int32_t model, QString& failText);
-    BlockRead readSensorBlock(int32_t model, QString& failText);
+    BlockRead readSensorBlock(int32_t model, bool remote, QString& failText);
 
     // Row write (CorvWrite).
     // What ChangeParameter knows of the row being left, taken before any of its rules runs.
