@@ -423,9 +423,11 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         settleWindows();
-        QWidget* expected = c.back == Back::OnAddr    ? static_cast<QWidget*>(addr)
-                            : c.back == Back::OnSpeedNotTheUsers ? static_cast<QWidget*>(speed)
-                                                                 : &main;
+        QWidget* expected = &main;
+        if (c.back == Back::OnAddr)
+            expected = addr;
+        else if (c.back == Back::OnSpeedNotTheUsers)
+            expected = speed;
         EXPECT_EQ(QApplication::focusWidget(), expected)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         if (c.back == Back::OnAddr) {
