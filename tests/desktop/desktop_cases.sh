@@ -853,6 +853,91 @@ case_diag_reopened_down() {
   finish
 }
 
+# A control acting at once on the connection, clicked by the user ($3: "cboSpeed", "cboTimeOut",
+# "txtNoOfRegs"), then the main window left on path $4 and made active again by a click on its
+# title bar: "hangup" (Hangup, then Connect: the speed frame hidden and shown again, the unit
+# identified again with the Info screen), "diag" (Diag, Alt+F4 on Diagnostics, Diag again). On
+# screen $1 at scale $2, devsim on a serial line that hears only 19200. The focus comes back to
+# the control clicked, but not as the user's: Down, "5" and a notch over it change nothing, and
+# the unit still answers.
+toolbar_has() { map; [ -n "$(find_lines widget 'ID: ' 'QToolButton' '' "$(lit "$1")")" ]; }
+
+case_clicked_then_left_down() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="${2:-1}"
+  local given="$3" path="$4" main='^Kelta Vox - '
+  desk_start_x
+  desk_access 7
+  desk_start_devsim_pty --still --strict-speed --model 0
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  local speed timeout regs title mark focused at
+  map
+  speed="$(row_box_text "$main" 'Speed:')" || abort "no Speed box in the main window"
+  timeout="$(row_box_text "$main" 'Time out:')" || abort "no Time out box in the main window"
+  regs="$(widget_text "$main" QLineEdit '^txtNoOfRegs$' '')"
+  [ -n "$speed" ] && [ -n "$timeout" ] && [ -n "$regs" ] || abort "the Speed, Time out and NoOfRegs boxes are not shown (access level?)"
+  title="$(title_of "$main")"
+  raise_window "$main"
+  nap 0.5
+  click_widget "$main" '' "^$given\$" ''
+  nap 0.5
+  map
+  [ "$(grep '^focus' "$MAP" | cut -f4)" = "$given" ] || abort "the click on $given did not give it the focus"
+  case "$path" in
+    hangup)
+      click_toolbar Hangup
+      wait_for 15 toolbar_has Connect || abort "Hangup did not end the connection"
+      settle 1000
+      click_toolbar Connect
+      wait_for 20 window_shown '^Info' || abort "Connect did not identify the unit again"
+      settle 1500
+      ;;
+    diag)
+      click_toolbar Diag
+      wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics"
+      nap 1
+      close_until_gone '^Diagnostics' close_by_keys 3 Diagnostics
+      nap 0.5
+      click_toolbar Diag
+      wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics again"
+      nap 1
+      ;;
+    *) abort "no path $path" ;;
+  esac
+  raise_window "$main"
+  nap 0.5
+  map
+  focused="$(grep '^focus' "$MAP" | cut -f4)"
+  log "after $path: focus $(grep '^focus' "$MAP" | cut -f2- | tr '\t' ' ')"
+  mark="$(log_mark)"
+  key Down
+  nap 0.5
+  type_text 5
+  nap 0.5
+  if at="$(widget_at "$main" '' "^$given\$" '')"; then
+    # shellcheck disable=SC2086
+    point $at
+    wheel_down
+  fi
+  nap 1.5
+  map
+  [ "$(row_box_text "$main" 'Speed:')" = "$speed" ] || fail "Down turned Speed: from \"$speed\" to \"$(row_box_text "$main" 'Speed:')\" (focus on $focused)"
+  [ "$(row_box_text "$main" 'Time out:')" = "$timeout" ] || fail "Down turned Time out: from \"$timeout\" to \"$(row_box_text "$main" 'Time out:')\" (focus on $focused)"
+  [ "$(widget_text "$main" QLineEdit '^txtNoOfRegs$' '')" = "$regs" ] || fail "NoOfRegs: became \"$(widget_text "$main" QLineEdit '^txtNoOfRegs$' '')\" (focus on $focused)"
+  [ "$(title_of "$main")" = "$title" ] || fail "the title became \"$(title_of "$main")\" (was \"$title\")"
+  # The unit still answers at its speed: Diagnostics reads it.
+  if window_shown '^Diagnostics'; then
+    raise_window '^Diagnostics'
+  else
+    click_toolbar Diag
+  fi
+  wait_for 15 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -q ' < '" || fail "after Down the unit no longer answers"
+  shot down
+  finish
+}
+
 # Scrolls window $1 to its end as a user does: wheel notches over its longest vertical scroll bar
 # and, unless $2 is "down", its longest horizontal one, until the widget map no longer changes (at
 # most 60 notches each).

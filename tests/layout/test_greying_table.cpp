@@ -10,6 +10,7 @@
 #include "WindowInput.h"
 
 #include "diagnostics/DiagnosticsService.h"
+#include "platform/input/UserFocus.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "tables/VesselService.h"
 
@@ -204,6 +205,77 @@ TEST_P(GreyingTable, AfterAWindowIsReopenedNoKeyOrNotchChangesTheConnection)
     }
 }
 
+// The user's own click on a control acting on the connection lasts while its window stays active.
+// Each of "Speed:", "Time out:" and "NoOfRegs:" clicked (the user's aim, it takes Down there and
+// then), then the main window left and the program's work done meanwhile: a window opened and
+// closed (what it greys in the main window), Hangup and Connect (the speed frame hidden and shown,
+// the toolbar and the device list greyed and refilled), another program's window made active.
+// The main window activated again gives the focus back where the user left it, but not as the
+// user's: Down and a notch change none of the four, nothing is written.
+TEST_P(GreyingTable, AControlClickedBeforeTakesNoKeyOrNotchOnceItsWindowWasLeft)
+{
+    const Reopened& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectAs(0, 7, false));
+    ConnectionControls controls(*window);
+    ASSERT_TRUE(controls.found());
+    const std::string before = controls.shown();
+    const QString title = window->windowTitle();
+    const qsizetype requests = sim.log().entries().size();
+    for (QWidget* clicked : std::initializer_list<QWidget*>{controls.speed, controls.timeOut, controls.noOfRegs}) {
+        SCOPED_TRACE(FocusName(clicked).toStdString() + " clicked");
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settleWindows();
+        ASSERT_TRUE(clicked->isVisible()) << "shown at level 7";
+        clickInto(clicked);
+        ASSERT_TRUE(UserFocus::aimed(clicked)) << "the click is the user's aim";
+        // What the program does meanwhile, the main window not active.
+        c.open(*this, *window);
+        settleWindows();
+        if (QWidget* opened = shownWindow(c.title)) {
+            opened->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
+            settleWindows();
+            opened->windowHandle()->close();
+            settleWindows();
+        }
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Another program"));
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        settleWindows();
+        // A click on the main window's title bar.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settleWindows();
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w : std::initializer_list<QWidget*>{controls.speed, controls.timeOut, controls.noOfRegs})
+            EXPECT_FALSE(UserFocus::has(w)) << FocusName(w).toStdString() << " holds the user's focus";
+        pressKey(Qt::Key_Down);
+        settleWindows();
+        typeKeys(QStringLiteral("5"));
+        settleWindows();
+        EXPECT_EQ(controls.shown(), before) << "Down and 5, the focus on " << FocusName(focus).toStdString();
+        if (focus)
+            (void)turnWheel(focus, -1);
+        for (QWidget* w : std::initializer_list<QWidget*>{controls.speed, controls.timeOut, controls.deviceId})
+            (void)turnWheel(w, -1);
+        EXPECT_EQ(controls.shown(), before) << "a notch, the focus on " << FocusName(focus).toStdString();
+        EXPECT_EQ(window->windowTitle(), title);
+        hideOtherWindows();
+        settleWindows();
+    }
+    const QList<sim::LogEntry>& entries = sim.log().entries();
+    for (qsizetype i = requests; i < entries.size(); ++i) {
+        const sim::LogEntry& e = entries[i];
+        EXPECT_FALSE(e.kind == sim::LogEntry::Kind::Request && !e.pdu.isEmpty()
+                     && (uchar(e.pdu[0]) == 6 || uchar(e.pdu[0]) == 16))
+            << "written: " << e.toString().toStdString();
+    }
+}
+
 namespace {
 
 void Toolbar(ShownWindowsFixture&, frmMain& w, const char* key)
@@ -232,5 +304,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The Info screen read again identifies the unit: "Setup" greyed meanwhile.
         Reopened{"InfoScreen", "Info",
                  [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "InfoScreen"); }},
-        Reopened{"Volume", "Volume", [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "Volume"); }}),
+        Reopened{"Volume", "Volume", [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "Volume"); }},
+        // Hangup and Connect: the speed frame hidden and shown again, the unit identified again
+        // (the Info screen opened).
+        Reopened{"HangupAndConnect", "Info",
+                 [](ShownWindowsFixture&, frmMain& w) {
+                     for (int k = 0; k < 2; ++k) {
+                         w.toolbarButton(1)->click();
+                         settleWindows();
+                     }
+                 }}),
     [](const ::testing::TestParamInfo<Reopened>& param) { return std::string(param.param.name); });

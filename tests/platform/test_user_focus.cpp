@@ -4,6 +4,8 @@
 
 #include "platform/input/UserFocus.h"
 
+#include "platform/input/GreyedFocus.h"
+
 #include "WindowInput.h"
 
 #include <QApplication>
@@ -297,6 +299,15 @@ TEST(UserFocus, ABoxActingOnTheConnectionTakesKeysOnlyFromTheUsersFocus)
         pressKey(Qt::Key_Down);
         EXPECT_EQ(speed->currentText(), c.takes ? "38400" : "19200");
         EXPECT_EQ(UserFocus::has(speed), c.takes);
+        // F4 opens its list only where Down would choose: a stray Down and Enter there would.
+        pressKey(Qt::Key_F4);
+        settleWindows();
+        const bool opened = speed->view()->isVisible();
+        EXPECT_EQ(opened, c.takes) << "F4";
+        if (opened) {
+            QTest::keyClick(speed->view(), Qt::Key_Escape);
+            settleWindows();
+        }
         give(regs);
         regs->selectAll();
         typeKeys(QStringLiteral("8"));
@@ -308,23 +319,43 @@ TEST(UserFocus, ABoxActingOnTheConnectionTakesKeysOnlyFromTheUsersFocus)
 // program or Qt does to its controls meanwhile, then a click on it (its activation). The focus is
 // back on the box the user clicked last where that box can take it, else on the window itself;
 // never on the first control of its tab order (the device list) or one it drifted to (the speed
-// list), and Down then changes neither.
+// list), and Down then changes neither. A speed list the user clicked before gets the focus back,
+// but not the user's aim: its window was left, and greying or hiding it meanwhile (Hangup and
+// Connect) gave it back by the program; Down waits for a click or Tab on it.
 TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
 {
-    enum class Meanwhile { Nothing, AddrGreyedAndBack, AddrHidden, FocusOnSpeed, WindowGreyedAndBack };
+    enum class Clicked { Nothing, Addr, Speed };
+    enum class Meanwhile {
+        Nothing,
+        AddrGreyedAndBack,
+        AddrHidden,
+        FocusOnSpeed,
+        WindowGreyedAndBack,
+        SpeedHiddenAndShownByTheRule,
+        SpeedGreyedAndBackByTheRule
+    };
+    enum class Back { OnWindow, OnAddr, OnSpeedNotTheUsers };
     const struct {
         const char* what;
-        bool clickAddr;
+        Clicked clicked;
         Meanwhile meanwhile;
-        bool backOnAddr;  // else on the window itself
+        Back back;
     } cases[] = {
-        {"nothing clicked", false, Meanwhile::Nothing, false},
-        {"nothing clicked, the focus put on Speed meanwhile", false, Meanwhile::FocusOnSpeed, false},
-        {"Addr clicked", true, Meanwhile::Nothing, true},
-        {"Addr clicked, greyed and enabled again meanwhile", true, Meanwhile::AddrGreyedAndBack, true},
-        {"Addr clicked, the window greyed whole and enabled again meanwhile", true, Meanwhile::WindowGreyedAndBack, true},
-        {"Addr clicked, the focus put on Speed meanwhile", true, Meanwhile::FocusOnSpeed, true},
-        {"Addr clicked, then hidden", true, Meanwhile::AddrHidden, false},
+        {"nothing clicked", Clicked::Nothing, Meanwhile::Nothing, Back::OnWindow},
+        {"nothing clicked, the focus put on Speed meanwhile", Clicked::Nothing, Meanwhile::FocusOnSpeed, Back::OnWindow},
+        {"Addr clicked", Clicked::Addr, Meanwhile::Nothing, Back::OnAddr},
+        {"Addr clicked, greyed and enabled again meanwhile", Clicked::Addr, Meanwhile::AddrGreyedAndBack, Back::OnAddr},
+        {"Addr clicked, the window greyed whole and enabled again meanwhile", Clicked::Addr,
+         Meanwhile::WindowGreyedAndBack, Back::OnAddr},
+        {"Addr clicked, the focus put on Speed meanwhile", Clicked::Addr, Meanwhile::FocusOnSpeed, Back::OnAddr},
+        {"Addr clicked, then hidden", Clicked::Addr, Meanwhile::AddrHidden, Back::OnWindow},
+        {"Speed clicked", Clicked::Speed, Meanwhile::Nothing, Back::OnSpeedNotTheUsers},
+        {"Speed clicked, hidden and shown again by the rule meanwhile", Clicked::Speed,
+         Meanwhile::SpeedHiddenAndShownByTheRule, Back::OnSpeedNotTheUsers},
+        {"Speed clicked, greyed and enabled again by the rule meanwhile", Clicked::Speed,
+         Meanwhile::SpeedGreyedAndBackByTheRule, Back::OnSpeedNotTheUsers},
+        {"Speed clicked, the window greyed whole and enabled again meanwhile", Clicked::Speed,
+         Meanwhile::WindowGreyedAndBack, Back::OnSpeedNotTheUsers},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +363,9 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
         auto* layout = new QVBoxLayout(&main);
         auto* devices = new QComboBox;
         devices->addItems({QStringLiteral("01"), QStringLiteral("02")});
+        // One to type into, as the main window's.
         auto* speed = new QComboBox;
+        speed->setEditable(true);
         speed->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")});
         speed->setCurrentIndex(1);
         auto* addr = new QLineEdit(QStringLiteral("1"));
@@ -349,10 +382,17 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         settleWindows();
-        if (c.clickAddr) {
+        switch (c.clicked) {
+        case Clicked::Nothing: break;
+        case Clicked::Addr:
             clickInto(addr);
             settleWindows();
             ASSERT_EQ(QApplication::focusWidget(), addr);
+            break;
+        case Clicked::Speed:
+            clickInto(speed);
+            ASSERT_TRUE(UserFocus::aimed(speed)) << "the click is the user's aim";
+            break;
         }
         other.show();
         other.activateWindow();
@@ -370,17 +410,32 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
             break;
         case Meanwhile::AddrHidden: addr->hide(); break;
         case Meanwhile::FocusOnSpeed: speed->setFocus(Qt::OtherFocusReason); break;
+        case Meanwhile::SpeedHiddenAndShownByTheRule:
+            GreyedFocus::setVisible(speed, false);
+            GreyedFocus::setVisible(speed, true);
+            break;
+        case Meanwhile::SpeedGreyedAndBackByTheRule:
+            GreyedFocus::setEnabled(speed, false);
+            GreyedFocus::setEnabled(speed, true);
+            break;
         }
         settleWindows();
         main.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         settleWindows();
-        QWidget* expected = c.backOnAddr ? static_cast<QWidget*>(addr) : &main;
+        QWidget* expected = &main;
+        if (c.back == Back::OnAddr)
+            expected = addr;
+        else if (c.back == Back::OnSpeedNotTheUsers)
+            expected = speed;
         EXPECT_EQ(QApplication::focusWidget(), expected)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
-        if (c.backOnAddr) {
+        if (c.back == Back::OnAddr) {
             EXPECT_TRUE(UserFocus::has(addr));
         }
+        EXPECT_FALSE(UserFocus::has(speed));
+        (void)turnWheel(speed, -1);
+        EXPECT_EQ(speed->currentText(), "19200") << "a notch over Speed";
         pressKey(Qt::Key_Down);
         EXPECT_EQ(devices->currentText(), "01");
         EXPECT_EQ(speed->currentText(), "19200");

@@ -12,7 +12,8 @@
 // Tab went to, the box Enter was pressed in, the button clicked), the window itself takes the
 // focus for the time being, so that no other control gets it and nothing scrolls; once that
 // control is enabled again, it gets the focus back (the user's own, as far as the wheel goes,
-// when the user had given it), its text selected as it was (what Tab selected, typing replaces).
+// when the user had given it, except a control acting at once on the connection:
+// UserFocus::takesOnlyTheUsersInput), its text selected as it was (what Tab selected, typing replaces).
 // Keys that the window's leave check holds meanwhile go to it when they are handed on. Where the
 // user or the program has put the focus elsewhere meanwhile, it stays there. A control that stays
 // greyed leaves the focus with its window until the user moves it (Tab starts from the window).

@@ -25,6 +25,13 @@ bool EditsWidget(const QKeyEvent* key, const QWidget* widget)
     return edit.changesText || edit.choosesEntry || edit.movesCursor;
 }
 
+// A key that opens a list's drop-down (F4, Alt+Up/Down, Space on a list without a line): a
+// choice there, Down and Enter, acts like a key that chooses.
+bool OpensList(const QKeyEvent* key, const QWidget* widget)
+{
+    return KeyEditOf(key, widget).opensList;
+}
+
 // A focus change that leaves the focus where it was within its window: to or from another
 // window, a popup or the menu bar.
 bool KeepsMark(Qt::FocusReason reason)
@@ -94,6 +101,12 @@ public:
 
     void giveBack(QWidget* widget, bool byTabOnly)
     {
+        // A control acting at once on the connection is the user's again only by the user's own
+        // click or Tab: the program giving it back after greying or hiding is not.
+        if (UsersInputOnly(widget)) {
+            unmark(widget);
+            return;
+        }
         if (QApplication::focusWidget() == widget || widget->window()->focusWidget() == widget)
             mark(widget, byTabOnly);
     }
@@ -120,14 +133,16 @@ protected:
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 tabbing();
-            } else if (EditsWidget(key, widget)) {
+            } else if (const bool edits = EditsWidget(key, widget); edits || OpensList(key, widget)) {
                 // A widget acting at once on the connection, with a focus the user did not give:
-                // the key is dropped and gives it none.
+                // the key is dropped and gives it none. So is a key that opens its list, where a
+                // stray Down and Enter would choose.
                 const QWidget* focus = QApplication::focusWidget();
                 if (focus && (focus == widget || focus->isAncestorOf(widget)) && UsersInputOnly(focus)
                     && !markOf(focus))
                     return true;
-                markFocusOf(widget);
+                if (edits)
+                    markFocusOf(widget);
             }
             break;
         }
@@ -141,6 +156,16 @@ protected:
             }
             break;
         }
+        case QEvent::WindowDeactivate:
+            // A control acting at once on the connection keeps the user's focus only while its
+            // window stays active: back in it, the user clicks or tabs to it again. Greying,
+            // hiding and the program's own moves of the inactive window's focus send no focus
+            // event, and whatever hands it back then is not the user's aim.
+            if (widget->isWindow()) {
+                if (const QWidget* focus = widget->focusWidget(); focus && UsersInputOnly(focus))
+                    unmark(focus);
+            }
+            break;
         case QEvent::WindowActivate:
             // Sent before Qt gives the activated window's focus back (to its focus widget, or,
             // where it has none, to the first control in its tab order).
@@ -155,12 +180,16 @@ protected:
             if (widget->isWindow() && !event->spontaneous())
                 unmarkWindow(widget);
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
             // A list's drop-down takes the focus twice: with the popup reason, and then for its
-            // view with another reason.
-            if (!KeepsMark(static_cast<const QFocusEvent*>(event)->reason()) && !FocusInPopup())
+            // view with another reason. Another window taking it leaves the mark, but not on a
+            // control acting at once on the connection (WindowDeactivate above).
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            if ((!KeepsMark(reason) && !FocusInPopup())
+                || (reason == Qt::ActiveWindowFocusReason && UsersInputOnly(widget)))
                 unmark(widget);
             break;
+        }
         default:
             break;
         }
@@ -222,7 +251,9 @@ private:
             const bool byTab = it->byTabOnly;
             if (given->isEnabled() && given->isVisibleTo(window) && given->focusPolicy() != Qt::NoFocus) {
                 given->setFocus(Qt::ActiveWindowFocusReason);
-                if (window->focusWidget() == given)
+                // A control acting at once on the connection gets the focus back, not the user's
+                // aim: a key or a notch there waits for the user's click or Tab.
+                if (window->focusWidget() == given && !UsersInputOnly(given))
                     mark(given, byTab);
                 return;
             }

@@ -22,13 +22,15 @@
 //   first such focus change only, so that Qt moving on from a widget the move disabled is not the
 //   user's. A Tab the program types itself (ProgramInput) marks nothing.
 // - The mark stays while the focus goes to another window or a popup (a list's drop-down, the
-//   menu bar) and comes back: Alt+Tab away and back keeps a row the user had focused.
+//   menu bar) and comes back: Alt+Tab away and back keeps a row the user had focused. Not on a
+//   control acting at once on the connection (takesOnlyTheUsersInput): its mark ends when its
+//   window loses the activation.
 // - Any other focus change, in or out, clears the widget's mark: a setFocus by the program, Qt's
 //   own moves, and the user leaving it.
 // - A window the program shows (opened, or hidden and shown again) starts without a mark: the
 //   widget it gives the focus back to is not the user's until the user gives it again.
 // - A widget whose focus its window held while the widget was greyed gets it back with its mark
-//   (giveBack).
+//   (giveBack), a control acting at once on the connection without it.
 
 class QWidget;
 
@@ -51,7 +53,7 @@ public:
 
     // The program gives the focus back to `widget`, which the user had given it, after holding
     // it while the widget was greyed (GreyedFocus): the widget is the user's again, aimed at or
-    // reached by Tab alone as it was.
+    // reached by Tab alone as it was; a control acting at once on the connection is not.
     static void giveBack(QWidget* widget, bool byTabOnly);
 
     // Whether the user gave `widget` the focus it holds in its window, whether that window is
@@ -64,9 +66,11 @@ public:
 
     // `widget`'s change acts at once on the connection (the port speed, the reply time-out, the
     // device list, the register count of the test panel): a key that edits it is taken only once
-    // the user gave it the focus (a click on it, Tab onto it); a key that comes while it holds a
-    // focus the program or Qt put there (greying, a window activated) is dropped, and gives it no
-    // focus of the user's. A notch over it follows the wheel rule (WheelRule), which asks the same.
+    // the user gave it the focus (a click on it, Tab onto it) and only while its window has stayed
+    // active since; a key that comes while it holds a focus the program or Qt put there (greying,
+    // a window activated, the focus given back after either) is dropped, and gives it no focus of
+    // the user's. So is a key that opens its list (F4). A notch over it follows the wheel rule
+    // (WheelRule), which asks the same.
     // Its choice acting at once, a list so marked is one for the Escape rule too
     // (EscapeRule::choiceActsAtOnce): Escape cannot take it back.
     static void takesOnlyTheUsersInput(QWidget* widget);
@@ -74,7 +78,8 @@ public:
 
     // `window`, whenever it is activated (a click on its title bar, Alt+Tab, another window
     // closed), puts its focus back on the control the user last gave it, where that control can
-    // take it (shown and enabled), as the user's again; otherwise the window holds the focus
+    // take it (shown and enabled), as the user's again (a control acting at once on the
+    // connection gets the focus, not the user's aim); otherwise the window holds the focus
     // itself, a neutral place where a key changes nothing. Never the control Qt would pick, the
     // first in the tab order or the one its focus drifted to while the window was not active (the
     // main window's device list, a speed or time-out box, whose change acts at once on the
