@@ -189,7 +189,9 @@ int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer)
 
 bool RowKnown(int menuNo, int row, bool oldAmpSoftVer)
 {
-    if (label(menuNo, row).trimmed().isEmpty())
+    // A row the table does not define has no label cell; an empty label is a label.
+    const ParamCell& named = cell(menuNo, row, ParamColumn::Label);
+    if (named.isEmpty() || named.isNull())
         return false;
     const ParamCell& type = cell(menuNo, row, ParamColumn::Type);
     if (type.isText() || (type.isNumber() && type.toNumber() != 0.0 && type.toNumber() != 1.0))

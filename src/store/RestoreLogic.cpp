@@ -218,16 +218,7 @@ RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const 
     } else if (action == RowAction::SetSw4Smart) {
         SetupFormWindows::instance().setSw4Smart(Dec2Bin16(IntegerNumber(valueText)));
     } else if (action == RowAction::Write) {
-        const bool known =
-            RowKnown(formId, row, shell().identity.oldAmpSoftVer) && listHasEntry(formId, *box, row, valueText);
-        if (!noValue && !known) {
-            // A register, kind or list entry the program does not know for the unit: a guess is
-            // never written.
-            result = RestoredRow::NotKnown;
-            ShowNoValue(formId, row, *box);
-            box->setBackColor(kRowFailed);
-            SetStatusPanel(RowNotKnownText(caption));
-        } else if (noValue) {
+        if (noValue) {
             // A row saved without a value (not read, or failed): the record does not know what
             // the unit held, and nothing is written.
             result = RestoredRow::NotHeld;
@@ -239,6 +230,14 @@ RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const 
             box->setBackColor(kRowFailed);
             SetStatusPanel(caption + QStringLiteral(" The stored value \"") + valueText.trimmed()
                            + QStringLiteral("\" is not a number; not written."));
+        } else if (!RowKnown(formId, row, shell().identity.oldAmpSoftVer)
+                   || !listHasEntry(formId, *box, row, valueText)) {
+            // A register, kind or list entry the program does not know for the unit: a guess is
+            // never written.
+            result = RestoredRow::NotKnown;
+            ShowNoValue(formId, row, *box);
+            box->setBackColor(kRowFailed);
+            SetStatusPanel(RowNotKnownText(caption));
         } else {
             // The record holds the row's table value; a list whose register is offset from the
             // entry's position is written as its own writes write it.

@@ -272,7 +272,7 @@ struct UnknownRow {
 const UnknownRow kUnknownRows[] = {
     // A kind the program has not: column 14 is neither a number row (0) nor a list (1).
     {"kind not known", {"Filter", 13, 13, 0, 1, 0, 65535, "0", 2}, false, false, "600"},
-    // A row the window shows whose definition the table does not have (no label).
+    // A row the window shows whose definition the table does not have (no label cell).
     {"no definition", {"", 13, 13, 0, 1, 0, 65535, "0"}, false, false, "600"},
     // A register beyond 16 bits: no register of the unit's map.
     {"register beyond the map", {"Filter", 70000, 70000, 0, 1, 0, 65535, "0"}, false, false, "600"},
@@ -295,6 +295,9 @@ TEST_F(RowValues, ARowTheProgramDoesNotKnowShowsSavesWritesAndRestoresNothing)
         SCOPED_TRACE(u.what);
         params().gvParamTable = ParamTable{};
         defineRow(kMenu, kUnknownRow, u.def);
+        // No definition: the table has no label cell for the row (an empty label is a label).
+        if (u.def.label.isEmpty())
+            params().gvParamTable.set(kMenu, kUnknownRow, ParamColumn::Label, ParamCell());
         screen = std::make_unique<test::FakeScreen>(kScreenRows);
         for (int r = 0; r < kScreenRows; ++r)
             screen->labels[size_t(r)].visible = r == kUnknownRow;
