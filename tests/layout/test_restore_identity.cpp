@@ -527,7 +527,8 @@ TEST_F(HandEditedRecord, RowsTheProgramDoesNotKnowAreNeitherShownNorWritten)
     };
     std::map<quint16, quint16> changed;
     for (const Edit& e : edits) {
-        ASSERT_TRUE(editRecordRow(record, 0, QString::fromLatin1(e.row), e.cell, QString::fromLatin1(e.value))) << e.row;
+        ASSERT_TRUE(editRecordRow(record, 0, QString::fromLatin1(e.row), e.cell, QString::fromLatin1(e.value)))
+            << e.row;
         const quint16 was = sim.bus().unit(1)->image().value(e.reg);
         changed[e.reg] = quint16(was + 1);
         sim.bus().unit(1)->image().setValue(e.reg, changed[e.reg]);

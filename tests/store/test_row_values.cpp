@@ -318,7 +318,8 @@ TEST_F(RowValues, ARowTheProgramDoesNotKnowShowsSavesWritesAndRestoresNothing)
         if (!u.rowKnown) {
             EXPECT_EQ(box.ListIndex(), -1);
             EXPECT_TRUE(params().gvParamTable.at(kMenu, kUnknownRow, ParamColumn::WorkingValue).isEmpty());
-            EXPECT_TRUE(StatusPanel().contains("is not a row the program knows for this unit")) << StatusPanel().toStdString();
+            EXPECT_TRUE(StatusPanel().contains("is not a row the program knows for this unit"))
+                << StatusPanel().toStdString();
         }
 
         // Saved and reported: "Not read" without a value, counted as a row the program does not know.
@@ -344,7 +345,8 @@ TEST_F(RowValues, ARowTheProgramDoesNotKnowShowsSavesWritesAndRestoresNothing)
         EXPECT_EQ(restored, RestoredRow::NotKnown);
         EXPECT_EQ(box.Text(), QString());
         EXPECT_EQ(box.ListIndex(), -1);
-        EXPECT_TRUE(StatusPanel().contains("is not a row the program knows for this unit")) << StatusPanel().toStdString();
+        EXPECT_TRUE(StatusPanel().contains("is not a row the program knows for this unit"))
+            << StatusPanel().toStdString();
         if (address < 8192) {
             EXPECT_EQ(line.unit->image().value(address), kHeldBeforeRestore);
         }
