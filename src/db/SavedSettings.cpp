@@ -144,23 +144,23 @@ int rowsNotReadIn(const WorkingCopy& copy)
         if (w.formId == kInfoForm)
             continue;
         for (const SettingsGroup& g : w.groups)
-            notRead += g.raw.isEmpty() && g.shown == kSettingsNotRead && !g.notKept ? 1 : 0;
+            notRead += g.raw.isEmpty() && g.shown == kSettingsNotRead && !g.notKept && !g.notKnown ? 1 : 0;
     }
     return notRead;
 }
 
-// The captions (without their colon) of the rows saved as kSettingsNotRead that records do not
-// keep.
-QStringList rowsNotKeptIn(const WorkingCopy& copy)
+// The captions (without their colon) of the rows saved as kSettingsNotRead for the reason `why`
+// names: records do not keep them, or the program does not know them for the unit.
+QStringList captionsOfRowsIn(const WorkingCopy& copy, bool SettingsGroup::*why)
 {
     QStringList captions;
     for (const SettingsWindow& w : copy.windows) {
         for (const SettingsGroup& g : w.groups) {
-            if (g.notKept && g.raw.isEmpty() && g.shown == kSettingsNotRead) {
+            if (g.*why && g.raw.isEmpty() && g.shown == kSettingsNotRead) {
                 QString caption = g.label.trimmed();
                 if (caption.endsWith(QLatin1Char(':')))
                     caption.chop(1);
-                captions << caption;
+                captions << (caption.trimmed().isEmpty() ? QStringLiteral("a row without a name") : caption);
             }
         }
     }
@@ -225,7 +225,8 @@ bool WriteWorkingCopy(const WorkingCopy& copy)
     if (!workingCopyFits(copy))
         return false;
     savedSettings().rowsNotRead = rowsNotReadIn(copy);
-    savedSettings().rowsNotKept = rowsNotKeptIn(copy);
+    savedSettings().rowsNotKept = captionsOfRowsIn(copy, &SettingsGroup::notKept);
+    savedSettings().rowsNotKnown = captionsOfRowsIn(copy, &SettingsGroup::notKnown);
 
     Database db;
     if (!openInfo(db, Database::Mode::ReadWrite))
@@ -307,7 +308,8 @@ bool StoreSettingsRecord(int32_t lCustomerId, int32_t lSiteId, int32_t lDeviceId
         return fail(db);
     setStatus((blApplication ? QStringLiteral("Current application has been saved successfully.")
                              : QStringLiteral("Current setting has been saved successfully."))
-              + NotReadRowsText(savedSettings().rowsNotRead) + NotKeptRowsText(savedSettings().rowsNotKept));
+              + NotReadRowsText(savedSettings().rowsNotRead) + NotKeptRowsText(savedSettings().rowsNotKept)
+              + NotKnownRowsText(savedSettings().rowsNotKnown));
     return true;
 }
 
@@ -335,6 +337,19 @@ QString NotKeptRowsText(const QStringList& captions)
         .arg(one ? QStringLiteral("window writes") : QStringLiteral("windows write"))
         .arg(one ? QStringLiteral("it") : QStringLiteral("them"))
         .arg(one ? QStringLiteral("a register") : QStringLiteral("registers"))
+        .arg(one ? QStringLiteral("it is") : QStringLiteral("they are"))
+        .arg(kSettingsNotRead)
+        .arg(one ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+QString NotKnownRowsText(const QStringList& captions)
+{
+    if (captions.isEmpty())
+        return QString();
+    const bool one = captions.size() == 1;
+    return QStringLiteral(" %1 %2 the program knows for this unit, so %3 saved as \"%4\" and a Load leaves %5 as the unit holds %5.")
+        .arg(captions.join(QStringLiteral(", ")))
+        .arg(one ? QStringLiteral("is not a row") : QStringLiteral("are not rows"))
         .arg(one ? QStringLiteral("it is") : QStringLiteral("they are"))
         .arg(kSettingsNotRead)
         .arg(one ? QStringLiteral("it") : QStringLiteral("them"));

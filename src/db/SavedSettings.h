@@ -49,6 +49,9 @@ struct SettingsGroup {
     // Not a cell: the row is saved as kSettingsNotRead because records do not keep it (its
     // window writes it to a register the record cannot name), not for want of a read.
     bool notKept = false;
+    // Not a cell: the row is saved as kSettingsNotRead because the program does not know it for
+    // the unit (RowKnown): no label, kind or register of it can be trusted.
+    bool notKnown = false;
 };
 
 // The groups of one window, in screen order.
@@ -78,6 +81,8 @@ struct SavedSettingsState {
     int rowsNotRead = 0;
     // The captions of the rows of the last working copy that records do not keep.
     QStringList rowsNotKept;
+    // The captions of the rows of the last working copy the program does not know for the unit.
+    QStringList rowsNotKnown;
     std::function<QDateTime()> now;
 
     QDateTime currentDateTime() const { return now ? now() : QDateTime::currentDateTime(); }
@@ -125,5 +130,10 @@ QString NotReadRowsText(int rows);
 // " HiSpan(%) is not kept in records: its window writes it to a register a record cannot name,
 // so it is saved as \"Not read\" and a Load leaves it as the unit holds it." Empty for none.
 QString NotKeptRowsText(const QStringList& captions);
+// What panel 1 adds after a save that stored rows the program does not know for the unit, by
+// their captions (a row without one: "a row without a name"): " Mode is not a row the program
+// knows for this unit, so it is saved as \"Not read\" and a Load leaves it as the unit holds it."
+// Empty for none.
+QString NotKnownRowsText(const QStringList& captions);
 
 } // namespace vz

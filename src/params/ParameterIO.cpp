@@ -187,6 +187,29 @@ int32_t RowAddress(int menuNo, int row, bool oldAmpSoftVer)
     return RoundToLong(number(menuNo, row, column)).value_or(0);
 }
 
+bool RowKnown(int menuNo, int row, bool oldAmpSoftVer)
+{
+    // A row the table does not define has no label cell; an empty label is a label.
+    const ParamCell& named = cell(menuNo, row, ParamColumn::Label);
+    if (named.isEmpty() || named.isNull())
+        return false;
+    const ParamCell& type = cell(menuNo, row, ParamColumn::Type);
+    if (type.isText() || (type.isNumber() && type.toNumber() != 0.0 && type.toNumber() != 1.0))
+        return false;
+    const ParamColumn column = oldAmpSoftVer ? ParamColumn::AddressDec : ParamColumn::AddressDecNew;
+    const ParamCell& address = cell(menuNo, row, column);
+    if (address.isEmpty() || address.isNull())
+        return true;
+    const std::optional<int32_t> a = address.isNumber() ? RoundToLong(address.toNumber()) : std::nullopt;
+    return a && *a >= 0 && *a <= kRegisterMax;
+}
+
+QString RowNotKnownText(const QString& caption)
+{
+    const QString name = caption.trimmed().isEmpty() ? QStringLiteral("A row without a name") : caption.trimmed();
+    return name + QStringLiteral(" is not a row the program knows for this unit; nothing was read into it or sent.");
+}
+
 QString RowWriteRefusal()
 {
     // An identification that failed left no identity.
@@ -276,6 +299,12 @@ bool ParameterUpdate(int paramNo, int32_t& value, int formNo, ParameterScreen& f
     if (!combo)
         return false;
 
+    // A row the program does not know has no conversion or list to show a value by.
+    if (!RowKnown(m, r, shell().identity.oldAmpSoftVer)) {
+        ShowNoValue(m, r, *combo);
+        SetStatusPanel(RowNotKnownText(label(m, r)));
+        return false;
+    }
     if (isTemperature(m, r))
         value -= kTemperatureOffset;
 
@@ -323,7 +352,14 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
             return false;
         }
         int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
-        if (formName.Visible() && address != 0) {
+        if (formName.Visible() && address != 0 && !RowKnown(formNo, i, oldAmpSoftVer)) {
+            // Nothing is asked for a row whose register or kind would be a guess.
+            ParamComboBox& combo = *formName.cboParameter(i);
+            ShowNoValue(formNo, i, combo);
+            combo.setBackColor(kRowFailed);
+            SetStatusPanel(RowNotKnownText(label(formNo, i)));
+            ++errors;
+        } else if (formName.Visible() && address != 0) {
             const QString text = label(formNo, i);
             formName.cboParameter(i)->setBackColor(kRowBusy);
             SetStatusPanel(QStringLiteral("Querying ") + text);
@@ -764,8 +800,16 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
         }
         const int32_t oldMapAddress = RoundToLong(number(formNo, i, ParamColumn::AddressDec)).value_or(0);
         const int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
-        if (oldMapAddress != 0 && address != 0)
+        if (oldMapAddress != 0 && address != 0 && !RowKnown(formNo, i, oldAmpSoftVer)) {
+            // Its register or kind would be a guess: nothing is sent, and the row shows no value.
+            ParamComboBox& combo = *formName.cboParameter(i);
+            ShowNoValue(formNo, i, combo);
+            combo.setBackColor(kRowFailed);
+            SetStatusPanel(QStringLiteral("Failed Writing - ") + RowNotKnownText(label(formNo, i)));
+            result = false;
+        } else if (oldMapAddress != 0 && address != 0) {
             result = WriteRow(i, formNo, formName, oldAmpSoftVer, address);
+        }
         if (ParamComboBox* combo = formName.cboParameter(i))
             combo->setTag(kTagFalse);
     }

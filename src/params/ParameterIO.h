@@ -70,6 +70,16 @@ bool WriteRowRegister(int menuNo, int row, int32_t address, int32_t value);
 // picture; nothing when the row has none (no resolution or display factor).
 std::optional<QString> ShownTextOfRaw(int menuNo, int row, double raw);
 
+// Whether the program knows row r of menu m of the current table for the unit: the table defines
+// the row (its label cell holds a text, empty or not), its kind is one the program has (column 14
+// empty, 0 a number, 1 a list) and its register on the map in use lies within 0 to 65535 (0: a
+// row of the window's own, without a register). A row it does not know shows nothing, is saved
+// without a value and is never written: its register, conversion or list would be guesses.
+bool RowKnown(int menuNo, int row, bool oldAmpSoftVer);
+// What panel 1 says of a row the program does not know, by its caption: "<caption> is not a row
+// the program knows for this unit; nothing was read into it or sent."
+QString RowNotKnownText(const QString& caption);
+
 // Why no row may be written now: the connected unit is not identified (an identification
 // failed), so a row's register, conversion and follow-ups are those of a unit the program no
 // longer knows is there. Empty when rows may be written. Every write of a row asks it.

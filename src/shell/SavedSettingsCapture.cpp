@@ -107,7 +107,9 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
         // A row of the unit that no read reached (a row read only by a double click) is read now;
         // a row that records do not keep is not.
         const bool kept = screen.rowKeptInRecords(c);
-        if (kept && box->Text().trimmed() != kNotApplicableText && isBlank(valueOfRow())
+        // A row the program does not know for the unit holds no value a Load could write back.
+        const bool known = RowKnown(menuNo, c, shell().identity.oldAmpSoftVer);
+        if (known && kept && box->Text().trimmed() != kNotApplicableText && isBlank(valueOfRow())
             && RowAddress(menuNo, c, shell().identity.oldAmpSoftVer) > 0)
             screen.readRowBeforeSaving(c);
         const QString shown = box->Text().trimmed();
@@ -115,6 +117,9 @@ SettingsWindow CaptureSettingsWindow(ParameterScreen& screen, int16_t menuNo, in
         // holds none, and one whose write failed holds and shows the unit's value again.
         if (shown == kNotApplicableText) {
             group.shown = kNotApplicableText;
+        } else if (!known) {
+            group.shown = kSettingsNotRead;
+            group.notKnown = true;
         } else if (const ParamCell raw = valueOfRow(); isBlank(raw)) {
             // A row without a value is saved as such, whatever it shows: its text is no value
             // the unit was read to hold.

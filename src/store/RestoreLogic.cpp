@@ -26,6 +26,8 @@
 #include "shell/SavedSettingsCapture.h"
 #include "shell/ScreenRefresh.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 
 namespace vz {
@@ -76,7 +78,49 @@ void prepareSwitchWindow(ParameterScreen& w, int32_t storedModel)
     }
 }
 
+// Whether a list row's list has the entry a record's value names (its bit, for a row that is one
+// bit of its register); a number row takes any number. A list its window has not filled (the
+// switch window fills some of its lists from the unit's reads) is not judged.
+bool listHasEntry(int32_t formId, ParamComboBox& box, int row, const QString& valueText)
+{
+    if (box.isNumericRow() || box.ListCount() == 0 || !BeginsWithNumber(valueText))
+        return true;
+    const int32_t entry = RowValueOfWord(formId, row, IntegerNumber(valueText));
+    return entry >= 0 && entry < box.ListCount();
+}
+
 }  // namespace
+
+bool RecordRowKnown(int32_t formId, ParameterScreen& w, int row, const QString& recordLabel, const QString& valueText)
+{
+    if (!w.cboParameter(row) || !w.labParameter(row))
+        return false;
+    // A row saved without a value shows none and is not written whatever it is (the switch
+    // window names the row under its application type by the type, so its HiSpan row, never
+    // kept, is saved under a caption the row may not have when the record is loaded).
+    if (valueText.trimmed().isEmpty())
+        return true;
+    if (!RowKnown(formId, row, shell().identity.oldAmpSoftVer))
+        return false;
+    // The record names the row by its label and the unit it was shown in, which may have changed
+    // since: "Low Level(ft):" is the row "Low Level".
+    const QString label = params().gvParamTable.at(formId, row, ParamColumn::Label).toText().trimmed();
+    const QString named = recordLabel.trimmed();
+    static const QRegularExpression unitSuffix(QStringLiteral("^\\s*(\\([^()]*\\))?\\s*:?$"));
+    return named.startsWith(label) && unitSuffix.match(named.mid(label.size())).hasMatch();
+}
+
+QString NotKnownRecordRowsText(int rows)
+{
+    if (rows <= 0)
+        return QString();
+    return QStringLiteral(" %1 %2 of the record %3 the program knows for this unit: %4 no value and nothing was written for %5.")
+        .arg(rows)
+        .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+        .arg(rows == 1 ? QStringLiteral("is not a row") : QStringLiteral("are not rows"))
+        .arg(rows == 1 ? QStringLiteral("it shows") : QStringLiteral("they show"))
+        .arg(rows == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
 
 void CloseRestoredSetupWindows(int waitMs)
 {
@@ -186,6 +230,14 @@ RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const 
             box->setBackColor(kRowFailed);
             SetStatusPanel(caption + QStringLiteral(" The stored value \"") + valueText.trimmed()
                            + QStringLiteral("\" is not a number; not written."));
+        } else if (!RowKnown(formId, row, shell().identity.oldAmpSoftVer)
+                   || !listHasEntry(formId, *box, row, valueText)) {
+            // A register, kind or list entry the program does not know for the unit: a guess is
+            // never written.
+            result = RestoredRow::NotKnown;
+            ShowNoValue(formId, row, *box);
+            box->setBackColor(kRowFailed);
+            SetStatusPanel(RowNotKnownText(caption));
         } else {
             // The record holds the row's table value; a list whose register is offset from the
             // entry's position is written as its own writes write it.
@@ -303,6 +355,7 @@ struct RestoreSlot {
     RestoreMode mode = RestoreMode::Load;
     bool switchWindow = false;
     int* rowsNotHeld = nullptr;  // rows the record holds no value for, counted when written
+    int* rowsNotKnown = nullptr; // rows of the record the program does not know for the unit
 };
 
 // Entry e of the slot into its row (shown, or hidden when it holds nothing) and, when the
@@ -315,10 +368,21 @@ void restoreEntry(ParameterScreen& w, const RestoreSlot& s, int e, QList<int>& f
     const QString value = cellText(s.r, s.i, ParameterCellColumn(e, 2));
     const QString shown = cellText(s.r, s.i, ParameterCellColumn(e, 3));
     const int row = int(IntegerNumber(cellText(s.r, s.i, ParameterCellColumn(e, 4))));
+    if (!RecordRowKnown(s.formId, w, row, label, value)) {
+        // A row of another model, version or record layout, a hand-edited name, a row beyond the
+        // window: the row shows no value and nothing is written. (A list entry without a text is
+        // judged where the row is written, WriteRestoredRow.)
+        if (ParamComboBox* box = w.cboParameter(row)) {
+            ShowNoValue(s.formId, row, *box);
+            box->setBackColor(kRowNotRead);
+        }
+        SetStatusPanel(RowNotKnownText(label));
+        if (s.rowsNotKnown)
+            ++*s.rowsNotKnown;
+        return;
+    }
     ParamComboBox* box = w.cboParameter(row);
     ParamLabel* lab = w.labParameter(row);
-    if (!box || !lab)
-        return;
     const bool any = !value.isEmpty() || !shown.isEmpty();
     const bool notRead = value.isEmpty() && shown == kSettingsNotRead;
     if (notRead) {
@@ -330,6 +394,9 @@ void restoreEntry(ParameterScreen& w, const RestoreSlot& s, int e, QList<int>& f
         box->setBackColor(kRowNotRead);
         lab->setCaption(label);
     } else if (any) {
+        // A list shows the record's entry, or none: never the entry it showed before.
+        if (!box->isNumericRow())
+            box->setListIndex(-1);
         box->setText(shown);
         box->setBackColor(kRowRestored);
         lab->setCaption(label);
@@ -347,8 +414,11 @@ void restoreEntry(ParameterScreen& w, const RestoreSlot& s, int e, QList<int>& f
     // no value is judged, and counted when it would have been written.
     const bool takesPart = !value.isEmpty() || (!shown.isEmpty() && shown != kNotApplicable);
     if (s.write && s.formId != 10 && takesPart) {
-        if (WriteRestoredRow(s.formId, w, row, value, s.unit.model, s.mode) == RestoredRow::NotHeld && s.rowsNotHeld)
+        const RestoredRow written = WriteRestoredRow(s.formId, w, row, value, s.unit.model, s.mode);
+        if (written == RestoredRow::NotHeld && s.rowsNotHeld)
             ++*s.rowsNotHeld;
+        if (written == RestoredRow::NotKnown && s.rowsNotKnown)
+            ++*s.rowsNotKnown;
     }
 }
 
@@ -363,7 +433,7 @@ void showRestoredType(ParameterScreen& w, const StoredUnit& unit)
 // Slot i of the record into its window, opened on the stored model's rows; the rows past the
 // stored ones that no entry filled are hidden.
 void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsIdentity& rowsOf, bool write,
-                 RestoreMode mode, int& rowsNotHeld)
+                 RestoreMode mode, int& rowsNotHeld, int& rowsNotKnown)
 {
     const int32_t formId = IntegerNumber(cellText(r, i, QStringLiteral("FormID")));
     const int count = int(IntegerNumber(cellText(r, i, QStringLiteral("NoOfParameters"))));
@@ -385,7 +455,7 @@ void restoreSlot(const ResultSet& r, int i, const StoredUnit& unit, const RowsId
         WaitMs(20);
     }
     const RestoreSlot slot{r, i, formId, unit, write, mode, formId == 0 && target->form == FormId::CorvSetup,
-                           &rowsNotHeld};
+                           &rowsNotHeld, &rowsNotKnown};
     if (slot.switchWindow)
         prepareSwitchWindow(*w, unit.model);
     // Rows an entry filled; a capture skips hidden rows, so an entry's row may lie beyond the
@@ -437,6 +507,7 @@ bool LoadStoredSettings(const RestoreRequest& request)
     const bool write = ConfirmRestoreWrite(unit.model, unit.modelName, unit.tx, unit.device, request.mode);
     const RowsIdentity rowsOf = RecordRowsIdentity(unit.model, unit.version, unit.tx);
     int rowsNotHeld = 0;
+    int rowsNotKnown = 0;
     {
         // The windows open on the record's rows, remote or smart; the connected unit stays what
         // it is when the restore ends, so that its next reads, writes and its own record's
@@ -449,15 +520,16 @@ bool LoadStoredSettings(const RestoreRequest& request)
                           unit.model);
         CloseRestoredSetupWindows(50);
         for (int i = 0; i < kSettingsRowsPerRecord; ++i)
-            restoreSlot(r, i, unit, rowsOf, write, request.mode, rowsNotHeld);
+            restoreSlot(r, i, unit, rowsOf, write, request.mode, rowsNotHeld, rowsNotKnown);
     }
     WaitMs(100);
     if (MainShell* main = MainShell::current())
         main->setMainTitle(true, unit.model);
     // Where nothing went to the unit (no unit, level 0, a link the restore does not write on, a
     // record of another unit) the user is told, or the windows' cyan rows read as written.
-    SetStatusPanel(write ? RestoreFinishedText(rowsNotHeld)
-                         : QStringLiteral("Loading of data finished. ") + kLoadedIntoWindowsOnly);
+    SetStatusPanel((write ? RestoreFinishedText(rowsNotHeld)
+                          : QStringLiteral("Loading of data finished. ") + kLoadedIntoWindowsOnly)
+                   + NotKnownRecordRowsText(rowsNotKnown));
     return true;
 }
 

@@ -43,7 +43,16 @@ enum class RestoredRow {
     Written,
     Failed,   // the unit did not take it
     NotHeld,  // the record holds no value the unit had for it ("Not read", "Error", no number)
+    NotKnown, // the row is not one the program knows for the unit (RowKnown), or its list has no
+              // entry for the value: nothing sent
 };
+
+// Whether a record's row is one the program knows in window w of the unit: the window has row
+// `row` and, where the record holds a value for it, the program knows the row (RowKnown) and the
+// record's label is the row's label with or without its unit ("Low Level(m):" for "Low Level").
+// A row of an older or newer record, of another model, a hand-edited or foreign name: its value
+// is neither shown nor written. A list entry without a text is refused by WriteRestoredRow.
+bool RecordRowKnown(int32_t formId, ParameterScreen& w, int row, const QString& recordLabel, const QString& valueText);
 
 // Filters one restored row of window w and writes it when it passes: cyan and columns 11/12 on
 // success, red on failure or when the record holds no number for it (nothing sent); 100 ms
@@ -54,6 +63,10 @@ RestoredRow WriteRestoredRow(int32_t formId, ParameterScreen& w, int row, const 
 // Panel 1 after a restore that wrote to the unit: "Loading of data finished." and, when rows were
 // not written because the record holds no value for them, how many.
 QString RestoreFinishedText(int rowsNotHeld);
+// What panel 1 adds after a restore whose record holds rows the program does not know for the
+// unit: " <n> rows of the record are not rows the program knows for this unit: they show no value
+// and nothing was written for them." Empty for none.
+QString NotKnownRecordRowsText(int rows);
 
 // Closes the open set-up windows a restore fills (Quick Start or the switch window, Output
 // Adjustment, Transducer Set-up, Tracking, Factory), each followed by waitMs.

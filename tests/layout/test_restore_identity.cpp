@@ -202,6 +202,33 @@ protected:
     }
 };
 
+// A saved record edited by hand, as a record of another program, model or version may hold its
+// rows.
+class HandEditedRecord : public SameUnitFixture {
+protected:
+    // Sets cell `cell` of the group of window formId whose label begins with `label` to `value`.
+    static bool editRecordRow(int32_t recordNo, int formId, const QString& label, int cell, const QString& value)
+    {
+        Database db;
+        if (!db.open(GetConnectionString(QStringLiteral("Info")), Database::Mode::ReadWrite))
+            return false;
+        const auto r = db.query(QStringLiteral("SELECT * FROM Parameter_tbl WHERE RecordNo = ? AND FormID = ?"),
+                                {recordNo, formId});
+        for (int g = 0; r && !r->rows.isEmpty() && g < kSettingsGroups; ++g) {
+            if (r->value(0, ParameterCellColumn(g, 1)).toString().startsWith(label))
+                return db.exec(QStringLiteral("UPDATE Parameter_tbl SET %1 = ? WHERE ParaId = ?")
+                                   .arg(ParameterCellColumn(g, cell)),
+                               {value, r->value(0, QStringLiteral("ParaId"))});
+        }
+        return false;
+    }
+    QComboBox* quickStartBox(int r) const
+    {
+        frmQuickStart* w = quickStart->window();
+        return w && w->isVisible() ? w->valueBox(r) : nullptr;
+    }
+};
+
 constexpr int kFillRateRow = 3;
 constexpr int kFillPresetRow = 15;
 constexpr quint16 kFillRateRegister = 15;
@@ -326,6 +353,7 @@ TEST_P(RestoreRoundTrip, EveryRegisterOfTheUnitHoldsItsSavedValueAgain)
     load(record);
     prompts.checkAllUsed();
     EXPECT_TRUE(StatusPanel().startsWith("Loading of data finished.")) << StatusPanel().toStdString();
+    EXPECT_FALSE(StatusPanel().contains("the program knows")) << "every row of the unit's own record is known";
     const sim::RegisterImage now = sim.bus().unit(1)->image();
     QList<quint16> every = changed.setAddresses();
     for (const quint16 a : saved.setAddresses())
@@ -418,7 +446,10 @@ TEST_F(RemoteSwitchRecords, ARecordOfTheOtherKindIsRefusedAndTheUnitsOwnIsWritte
     EXPECT_TRUE(LoadStoredSettings(request));
     settleWindows();
     prompts.checkAllUsed();
-    EXPECT_EQ(StatusPanel(), QStringLiteral("Loading of data finished. ") + kLoadedIntoWindowsOnly);
+    // The windows open on the smart switch's rows, which the remote unit's record does not fit:
+    // its rows that lie elsewhere on the smart switch's windows show no value.
+    EXPECT_EQ(StatusPanel(), QStringLiteral("Loading of data finished. ") + kLoadedIntoWindowsOnly
+                                 + NotKnownRecordRowsText(9));
     for (qsizetype i = logged; i < sim.log().entries().size(); ++i) {
         const sim::LogEntry& e = sim.log().entries().at(i);
         EXPECT_FALSE(e.kind == sim::LogEntry::Kind::Request && !e.pdu.isEmpty() && quint8(e.pdu[0]) == 6)
@@ -463,4 +494,54 @@ TEST_F(RemoteSwitchRecords, TheAcousticWaveSwitchsSensitivityGoesBackTo4007)
     EXPECT_EQ(writes.at(kSensitivity26), saved);
     EXPECT_EQ(sim.bus().unit(1)->image().value(kSensitivity26), saved);
     EXPECT_FALSE(writes.count(481)) << "481 is no register of this model's sensitivity";
+}
+
+// Quick Start's record with three rows no unit of the program has: a foreign name over the Low
+// Level row, an application type whose entry has no text, and the Hi Level row at a row beyond
+// the window. The load writes every other row of the record, nothing to the registers of those
+// three (each changed on the unit beforehand keeps its change), the Low Level row shows no value,
+// and panel 1 counts the three.
+TEST_F(HandEditedRecord, RowsTheProgramDoesNotKnowAreNeitherShownNorWritten)
+{
+    VZ_GIVE_ACCESS_LEVEL(7);
+    sim::RegisterImage image = modelImage(0);
+    image.setValue(3, 580);
+    image.setValue(57, 2);  // the sonar series' interface density: its register holds 1 to 6
+    ASSERT_NO_FATAL_FAILURE(connectOnThePty(image));
+    ASSERT_TRUE(openItem("QuickStart"));
+    ASSERT_TRUE(SaveCurrentSettings(1, QStringLiteral("01")));
+    ASSERT_TRUE(StoreSettingsRecord(1, 1, 1, QStringLiteral("01"), QStringLiteral("edited"), false));
+    const int32_t record = newestRecord();
+    ASSERT_GT(record, 0);
+
+    struct Edit {
+        const char* row;  // the beginning of the row's label in the record
+        int cell;         // 1 the label, 2 the value, 4 the row's index on its window
+        const char* value;
+        quint16 reg;      // the row's register
+    };
+    const Edit edits[] = {
+        {"Low Level", 1, "Foreign Row(m):", 12},
+        {"App Type", 2, "99", 14},
+        {"Hi Level", 4, "40", 13},
+    };
+    std::map<quint16, quint16> changed;
+    for (const Edit& e : edits) {
+        ASSERT_TRUE(editRecordRow(record, 0, QString::fromLatin1(e.row), e.cell, QString::fromLatin1(e.value)))
+            << e.row;
+        const quint16 was = sim.bus().unit(1)->image().value(e.reg);
+        changed[e.reg] = quint16(was + 1);
+        sim.bus().unit(1)->image().setValue(e.reg, changed[e.reg]);
+    }
+
+    const std::map<int, int> writes = load(record);
+    prompts.checkAllUsed();
+    EXPECT_EQ(StatusPanel(), RestoreFinishedText(0) + NotKnownRecordRowsText(3));
+    EXPECT_GT(writes.size(), 5u) << "the record's other rows are written";
+    for (const auto& [reg, value] : changed) {
+        EXPECT_FALSE(writes.count(reg)) << "register " << reg << " is written";
+        EXPECT_EQ(sim.bus().unit(1)->image().value(reg), value) << "register " << reg;
+    }
+    ASSERT_TRUE(quickStartBox(0));
+    EXPECT_EQ(quickStartBox(0)->currentText(), QString()) << "the row under the foreign name shows no value";
 }

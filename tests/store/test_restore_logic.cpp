@@ -15,12 +15,26 @@ namespace {
 
 class RestoreTest : public StoreFixture {
 protected:
+    // The rows a set holds are rows the program knows: "label r" on row r of each window in the
+    // tables of the maps a restore selects (the acoustic-wave transmitter's 11, a smart switch's 32).
+    static void knowRows(const std::map<int, QList<int>>& groupsByForm)
+    {
+        for (const int32_t map : {11, 32}) {
+            ParamTable& t = params().storedTables[map];
+            t.memMapId = map;
+            for (const auto& [formId, rows] : groupsByForm)
+                for (const int r : rows)
+                    t.set(formId, r, ParamColumn::Label, ParamCell(QStringLiteral("label %1").arg(r)));
+        }
+    }
+
     // A stored set whose first row carries the model name, the type word and the Info values
     // (version group 1, device ID group 2, transducer group 4); each window row holds groups
     // "label r" / raw r / shown "s r" for the rows given.
     int storeSet(const QString& model, int recordNo, int rows, const std::map<int, QList<int>>& groupsByForm,
                  int deviceId = 1, int tx = 42)
     {
+        knowRows(groupsByForm);
         const int formIds[10] = {10, 0, 1, 2, 3, 4, 10000, 10000, 10000, 10000};
         int first = 0;
         for (int i = 0; i < rows; ++i) {

@@ -10,6 +10,7 @@
 
 #include "core/FormRegistry.h"
 #include "core/ShellState.h"
+#include "core/Status.h"
 #include "params/ParameterIO.h"
 #include "params/RegisterMap.h"
 #include "shell/SavedSettingsCapture.h"
@@ -253,4 +254,156 @@ TEST_F(RowValues, ARestoreSaysHowManyRowsItCouldNotWrite)
     EXPECT_EQ(NotKeptRowsText({"HiSpan(%)", "Span(%)"}),
               " HiSpan(%), Span(%) are not kept in records: their windows write them to registers a record cannot "
               "name, so they are saved as \"Not read\" and a Load leaves them as the unit holds them.");
+}
+
+namespace {
+
+// A row the program does not know for the unit, by where the unknown comes from: the row's
+// definition in the table, or what a record holds for it. The unit holds `unitValue` at the
+// register; a record then holds `recordValue` for the row.
+struct UnknownRow {
+    const char* what;
+    RowDef def;
+    bool list;            // a list row of five entries
+    bool rowKnown;        // the row itself is known: only the record's value is not
+    QString recordValue;  // what a record holds for the row
+};
+
+const UnknownRow kUnknownRows[] = {
+    // A kind the program has not: column 14 is neither a number row (0) nor a list (1).
+    {"kind not known", {"Filter", 13, 13, 0, 1, 0, 65535, "0", 2}, false, false, "600"},
+    // A row the window shows whose definition the table does not have (no label cell).
+    {"no definition", {"", 13, 13, 0, 1, 0, 65535, "0"}, false, false, "600"},
+    // A register beyond 16 bits: no register of the unit's map.
+    {"register beyond the map", {"Filter", 70000, 70000, 0, 1, 0, 65535, "0"}, false, false, "600"},
+    // A list row the unit holds an entry of, and a record holding an entry its list has no text for.
+    {"list entry without a text", {"Mode", 19, 19, 0, 1, 0, 4, "0", 1}, true, true, "7"},
+};
+
+constexpr int kUnknownRow = 2;
+constexpr quint16 kHeldBeforeRestore = 3;
+
+}  // namespace
+
+// Shown, saved (and so reported: the report prints the record's shown text), written by a row's
+// own write and restored, for every kind of row the program does not know: nothing is shown or
+// kept, panel 1 says so, and nothing is sent to the unit.
+TEST_F(RowValues, ARowTheProgramDoesNotKnowShowsSavesWritesAndRestoresNothing)
+{
+    openUnit();
+    for (const UnknownRow& u : kUnknownRows) {
+        SCOPED_TRACE(u.what);
+        params().gvParamTable = ParamTable{};
+        defineRow(kMenu, kUnknownRow, u.def);
+        // No definition: the table has no label cell for the row (an empty label is a label).
+        if (u.def.label.isEmpty())
+            params().gvParamTable.set(kMenu, kUnknownRow, ParamColumn::Label, ParamCell());
+        screen = std::make_unique<test::FakeScreen>(kScreenRows);
+        for (int r = 0; r < kScreenRows; ++r)
+            screen->labels[size_t(r)].visible = r == kUnknownRow;
+        screen->labels[size_t(kUnknownRow)].caption = QStringLiteral("Filter:");
+        test::FakeCombo& box = screen->row(kUnknownRow);
+        if (u.list) {
+            box.drop = kDropButtonFocus;
+            box.list = {"A", "B", "C", "D", "E"};
+        }
+        // What the row showed before (another unit's value): a read must not leave it.
+        box.text = QStringLiteral("9");
+        const quint16 address = quint16(u.def.newAddress);
+        const int writesBefore = int(line.writes().size());
+
+        // Shown: nothing, and panel 1 says why; the read of a known row shows the unit's value.
+        ParameterRead(kUnknownRow, kUnknownRow, kMenu, *screen, false);
+        EXPECT_EQ(box.Text(), u.rowKnown ? QStringLiteral("C") : QString());
+        if (!u.rowKnown) {
+            EXPECT_EQ(box.ListIndex(), -1);
+            EXPECT_TRUE(params().gvParamTable.at(kMenu, kUnknownRow, ParamColumn::WorkingValue).isEmpty());
+            EXPECT_TRUE(StatusPanel().contains("is not a row the program knows for this unit"))
+                << StatusPanel().toStdString();
+        }
+
+        // Saved and reported: "Not read" without a value, counted as a row the program does not know.
+        const SettingsWindow saved = CaptureSettingsWindow(*screen, kMenu, kScreenRows - 1, false);
+        ASSERT_EQ(saved.groups.size(), 1);
+        const SettingsGroup& group = saved.groups.first();
+        EXPECT_EQ(group.raw, u.rowKnown ? QStringLiteral("2") : QString());
+        EXPECT_EQ(group.shown, u.rowKnown ? QStringLiteral("C") : kSettingsNotRead);
+        EXPECT_EQ(group.notKnown, !u.rowKnown);
+
+        // A row's own write of an entry sends nothing for a row the program does not know.
+        if (!u.rowKnown) {
+            box.text = QStringLiteral("600");
+            params().gvParamTable.set(kMenu, kUnknownRow, ParamColumn::WorkingValue, ParamCell(600));
+            ParameterWrite(kUnknownRow, kUnknownRow, kMenu, *screen, false);
+            EXPECT_EQ(box.Text(), QString());
+        }
+
+        // Restored: the record's value is never written, and the row shows none.
+        if (address < 8192)
+            line.unit->image().setValue(address, kHeldBeforeRestore);
+        const RestoredRow restored = WriteRestoredRow(kMenu, *screen, kUnknownRow, u.recordValue, 0, RestoreMode::Load);
+        EXPECT_EQ(restored, RestoredRow::NotKnown);
+        EXPECT_EQ(box.Text(), QString());
+        EXPECT_EQ(box.ListIndex(), -1);
+        EXPECT_TRUE(StatusPanel().contains("is not a row the program knows for this unit"))
+            << StatusPanel().toStdString();
+        if (address < 8192) {
+            EXPECT_EQ(line.unit->image().value(address), kHeldBeforeRestore);
+        }
+        EXPECT_EQ(int(line.writes().size()), writesBefore) << "nothing is sent for the row";
+    }
+}
+
+// A record's row is one the program knows when the window has the row and, where the record
+// holds a value, the table knows the row and the record names it by its label (in any unit).
+TEST_F(RowValues, ARecordsRowIsKnownByItsWindowsRowAndLabel)
+{
+    params().gvParamTable = ParamTable{};
+    defineRow(kMenu, 0, {"Low Level", 12, 12, UnitsDistance, 100, 0, 40, "0.00", 0, 0, 1, "(m):"});
+    defineRow(kMenu, 2, {"Filter", 13, 13, 0, 1, 0, 65535, "0", 2});
+    test::FakeScreen w(kScreenRows);
+
+    struct Case {
+        const char* what;
+        int row;
+        QString label;
+        QString value;
+        bool known;
+    };
+    const Case cases[] = {
+        {"its own label and unit", 0, "Low Level(m):", "1234", true},
+        {"its label in another unit", 0, "Low Level(ft):", "1234", true},
+        {"its label without a unit", 0, "Low Level:", "1234", true},
+        {"another row's label", 0, "Hi Level(m):", "1234", false},
+        {"a longer name", 0, "Low Level 2(m):", "1234", false},
+        {"a hand-edited name", 0, "low level(m):", "1234", false},
+        {"a row beyond the window", 7, "Low Level(m):", "1234", false},
+        {"a negative row", -1, "Low Level(m):", "1234", false},
+        {"a row the table does not name", 1, "Mode:", "2", false},
+        {"a row of an unknown kind", 2, "Filter:", "500", false},
+        // Saved without a value: nothing to show or write, whatever the window names the row.
+        {"another label without a value", 0, "HiSpan(%)", "", true},
+        {"a row beyond the window without a value", 7, "Low Level(m):", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RecordRowKnown(kMenu, w, c.row, c.label, c.value), c.known);
+    }
+}
+
+TEST_F(RowValues, SavesAndRestoresSayWhichRowsTheProgramDoesNotKnow)
+{
+    EXPECT_EQ(NotKnownRowsText({}), "");
+    EXPECT_EQ(NotKnownRowsText({"Filter"}), " Filter is not a row the program knows for this unit, so it is saved as "
+                                            "\"Not read\" and a Load leaves it as the unit holds it.");
+    EXPECT_EQ(NotKnownRowsText({"Filter", "a row without a name"}),
+              " Filter, a row without a name are not rows the program knows for this unit, so they are saved as "
+              "\"Not read\" and a Load leaves them as the unit holds them.");
+    EXPECT_EQ(NotKnownRecordRowsText(0), "");
+    EXPECT_EQ(NotKnownRecordRowsText(1), " 1 row of the record is not a row the program knows for this unit: it shows "
+                                         "no value and nothing was written for it.");
+    EXPECT_EQ(NotKnownRecordRowsText(3), " 3 rows of the record are not rows the program knows for this unit: they "
+                                         "show no value and nothing was written for them.");
+    EXPECT_EQ(RowNotKnownText(""), "A row without a name is not a row the program knows for this unit; nothing was "
+                                   "read into it or sent.");
 }
