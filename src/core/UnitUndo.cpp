@@ -227,18 +227,31 @@ bool UnitUndo::unitIdentified(int32_t deviceId, int32_t serial, int32_t model)
 {
     const OwedUnit here{deviceId, shell().giProtocolID, CurrentLineName(), serial, model};
     identified_[{{deviceId, here.protocol}, here.line}] = {serial, model};
-    // What a way out could not put back, and what an operation that has ended left in the unit.
-    const auto atThisAddress = [&here](const Entry& e) {
-        return (e.owed || e.orphaned) && e.deviceId == here.deviceId && e.unit.protocol == here.protocol && e.unit.line == here.line;
+    // What a way out could not put back, and what an operation that has ended left in the unit,
+    // at this device number.
+    const auto atThisDevice = [&here](const Entry& e) {
+        return (e.owed || e.orphaned) && e.deviceId == here.deviceId && e.unit.protocol == here.protocol;
+    };
+    // The unit the entry is owed to: one identified when the change went out is known again by
+    // its serial number and model, on whatever line it answers now (a serial adapter plugged in
+    // again under another name, another route to it); one never identified, by its line.
+    const auto isItsUnit = [&here](const Entry& e) {
+        const bool sameModel = e.unit.model < 0 || e.unit.model == here.model;
+        if (e.unit.serial >= 0)
+            return e.unit.serial == here.serial && sameModel;
+        return e.unit.line == here.line && sameModel;
     };
     std::set<Id> paying;
     QStringList lines;
     const QString shown = StatusPanel();
     for (Entry& e : entries_) {
-        if (!atThisAddress(e))
+        if (!atThisDevice(e))
             continue;
-        const bool another = (e.unit.serial >= 0 && e.unit.serial != serial) || (e.unit.model >= 0 && e.unit.model != model);
-        if (another) {
+        if (!isItsUnit(e)) {
+            // Another unit where this one answered: said, and nothing written. A unit on
+            // another line is simply not this one.
+            if (e.unit.line != here.line)
+                continue;
             const QString text = QStringLiteral("Not put back: ") + e.what + QStringLiteral(": another unit answers at device ")
                 + QString::number(deviceId) + QStringLiteral(" (serial number ") + QString::number(serial)
                 + QStringLiteral(", model ") + QString::number(model) + QStringLiteral("); it is put back when ")
@@ -249,8 +262,7 @@ bool UnitUndo::unitIdentified(int32_t deviceId, int32_t serial, int32_t model)
         }
         e.owed = false;
         e.orphaned = false;
-        e.unit.serial = serial;
-        e.unit.model = model;
+        e.unit = here;
         paying.insert(e.id);
     }
     if (!paying.empty()) {
@@ -265,7 +277,14 @@ bool UnitUndo::unitIdentified(int32_t deviceId, int32_t serial, int32_t model)
     // The identification's own text stays, what was done follows it.
     if (!lines.isEmpty())
         SetStatusPanel((shown.isEmpty() ? QString() : shown + QStringLiteral(" ")) + lines.join(QLatin1Char(' ')));
-    return std::none_of(entries_.begin(), entries_.end(), atThisAddress);
+    return std::none_of(entries_.begin(), entries_.end(),
+                        [&](const Entry& e) { return atThisDevice(e) && (e.unit.line == here.line || isItsUnit(e)); });
+}
+
+void UnitUndo::lineClosed()
+{
+    for (Entry& e : entries_)
+        e.owed = true;
 }
 
 void UnitUndo::identificationFailed(int32_t deviceId)

@@ -107,10 +107,16 @@ public:
     // The operation puts back one change itself, now: dropped when the undo did it, kept for
     // the ways out when not. Nothing is reported: the operation says it in its own words.
     bool undoOne(Id id);
+    // The line has closed (every disconnect, a lost link among them, and the program's end):
+    // whatever is still registered can no longer be put back on it, also what an operation still
+    // running holds, and is owed to its unit's next identification.
+    void lineClosed();
     // The unit at deviceId was identified on the line in use (serial: identity register 1, model:
     // the model code). The undos owed to it run now, each once, before anything else is written,
     // and panel 1 and the program log say what was put back or still could not be; those owed to
     // another unit that used to answer at this address are not written and panel 1 says so.
+    // An entry registered after the unit was identified belongs to that serial number and model
+    // on any line (a port that came back under another name); one registered before, to the line.
     // True when nothing owed to this unit is left.
     bool unitIdentified(int32_t deviceId, int32_t serial, int32_t model);
     // The identification of deviceId on the line in use failed: entries registered now name no

@@ -454,6 +454,9 @@ void ConnectionManager::mnuDisConnect_Click()
 
     // 2.
     closeLine();
+    // What the undos could not put back, and what an operation still running holds, waits for
+    // the unit's next identification.
+    UnitUndo::instance().lineClosed();
     // 3.
     clearWorkingValues();
     // 4 to 11.

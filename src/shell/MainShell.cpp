@@ -688,6 +688,9 @@ void MainShell::Form_Unload()
     // user is told so before anything closes.
     if (shell().connected)
         UnitUndo::instance().undoAll();
+    // Whatever is left (also what a lost link left with an operation that still holds it) is owed,
+    // and said.
+    UnitUndo::instance().lineClosed();
     sayWhatIsOwed();
     runUnloadSteps(true);
     // 8. End the program.

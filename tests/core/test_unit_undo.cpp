@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <optional>
+
 using namespace vz;
 
 namespace {
@@ -118,8 +120,8 @@ TEST_F(UnitUndoTest, AWayOutDuringAWaitRunsOnceTheOperationHasReturned)
 }
 
 // What is owed belongs to the unit that was identified when the change went out: the same unit
-// found again (device, line, serial number, model) is put back; another unit answering at that
-// address is not written and panel 1 says so; a unit on another line is not concerned.
+// found again (device, serial number, model) is put back; another unit answering at that
+// address is not written and panel 1 says so; another unit on another line is not concerned.
 TEST_F(UnitUndoTest, OwedToTheUnitItWasRegisteredFor)
 {
     UnitUndo& u = UnitUndo::instance();
@@ -145,10 +147,12 @@ TEST_F(UnitUndoTest, OwedToTheUnitItWasRegisteredFor)
               "answers at device 1 (serial number 14410, model 4); it is put back when device 1 on tcp "
               "127.0.0.1:1502, serial number 7102 is next identified.");
 
-    // The same device number on another line: not this unit.
+    // The same device number on another line, another unit there: not this unit, and nothing said.
     shell().gsRemotePortNumber = "1503";
-    EXPECT_TRUE(u.unitIdentified(1, 7102, 0));
+    status.setPanelText(kPanelStatus, "*Reading ID: 1 was Successful.");
+    EXPECT_TRUE(u.unitIdentified(1, 7105, 0));
     EXPECT_EQ(u.owedCount(), 1);
+    EXPECT_EQ(status.panelText(kPanelStatus), "*Reading ID: 1 was Successful.");
 
     // The unit itself: put back, after the identification's own text.
     shell().gsRemotePortNumber = "1502";
@@ -201,4 +205,70 @@ TEST_F(UnitUndoTest, WhatIsOwedOutlivesTheProgram)
     UnitUndo::reset();
     ASSERT_TRUE(UnitUndo::instance().keepOnDisk(file));
     EXPECT_EQ(UnitUndo::instance().owedCount(), 2);
+}
+
+// The line a unit is found on again after a lost link need not be the one it was lost on: a
+// serial adapter plugged in again comes back under another port name, a unit is reached by
+// another route. What was registered once the unit had been identified follows its serial
+// number and model; what was registered before any identification stays with its line. A line
+// that closes makes owed what an operation still running holds, and the program's end says it.
+TEST_F(UnitUndoTest, OwedAfterALostLinkFollowsTheUnit)
+{
+    struct Case {
+        const char* name;
+        bool identifiedFirst;  // the unit was identified before the change went out
+        bool heldByOperation;  // the operation that registered it still runs when the line closes
+        const char* portBack;  // the port name it is identified on again
+        int32_t serialBack;
+        int32_t modelBack;
+        bool paid;
+    };
+    const Case cases[] = {
+        {"same port", true, false, "/dev/ttyUSB0", 7102, 0, true},
+        {"port renamed", true, false, "/dev/ttyUSB1", 7102, 0, true},
+        {"port renamed, operation still running", true, true, "/dev/ttyUSB1", 7102, 0, true},
+        {"same port, operation still running", true, true, "/dev/ttyUSB0", 7102, 0, true},
+        {"port renamed, another serial number", true, false, "/dev/ttyUSB1", 7103, 0, false},
+        {"port renamed, another model", true, false, "/dev/ttyUSB1", 7102, 4, false},
+        {"never identified, same port", false, false, "/dev/ttyUSB0", 7102, 0, true},
+        {"never identified, port renamed", false, false, "/dev/ttyUSB1", 7102, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitUndo::reset();
+        UnitUndo& u = UnitUndo::instance();
+        shell().gbyCommType = 0;
+        shell().gsCommPortName = "/dev/ttyUSB0";
+        if (c.identifiedFirst)
+            u.unitIdentified(1, 7102, 0);
+        bool lineUp = false;
+        int runs = 0;
+        std::optional<RegisteredUndo> held;
+        held.emplace(1, "the map request of device 1", [&] {
+            ++runs;
+            return lineUp;
+        });
+        // The link is lost: the disconnect's undos fail on the dead line, or never reach an
+        // entry (the disconnect came beneath the running undos); the line closes.
+        if (!c.heldByOperation) {
+            EXPECT_FALSE(u.undoAll());
+        }
+        u.lineClosed();
+        EXPECT_EQ(u.owedCount(), 1);
+        EXPECT_EQ(u.owedDescriptions().size(), 1);
+        if (!c.heldByOperation)
+            held.reset();
+
+        lineUp = true;
+        runs = 0;
+        shell().gsCommPortName = c.portBack;
+        u.unitIdentified(1, c.serialBack, c.modelBack);
+        EXPECT_EQ(runs, c.paid ? 1 : 0);
+        EXPECT_EQ(u.count(), c.paid ? 0 : 1);
+        // The operation, still running, finds nothing left to put back.
+        if (held) {
+            EXPECT_EQ(held->pending(), !c.paid);
+        }
+        held.reset();
+    }
 }

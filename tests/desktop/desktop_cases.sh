@@ -1819,6 +1819,94 @@ case_owed_paid_at_identification() {
   finish
 }
 
+# devsim serving unit 1 on a new pty linked at $1 (the port name the user chooses), and on Modbus
+# TCP at the port it had (any port the first time), through which the case reads the registers.
+start_pty_unit() {
+  local link="$1"
+  shift
+  : >"$DESK_HOME/devsim.out"
+  "$DESK_DEVSIM" --pty --link "$link" --tcp "${DEVSIM_PORT:-0}" --still --log "$DEVSIM_LOG" "$@" >"$DESK_HOME/devsim.out" 2>&1 &
+  DEVSIM_PID=$!
+  DESK_PIDS+=("$DEVSIM_PID")
+  wait_for 15 grep -q '^tcp: ' "$DESK_HOME/devsim.out" || { cat "$DESK_HOME/devsim.out"; abort "devsim did not start"; }
+  DEVSIM_PORT="$(sed -n 's/^tcp: 127.0.0.1:\([0-9]*\)$/\1/p' "$DESK_HOME/devsim.out")"
+  log "devsim on $link: $(tr '\n' ' ' <"$DESK_HOME/devsim.out")"
+}
+
+# Whether the unit was sent the register write $2 := $3 on the serial line since mark $1.
+serial_write_seen() {
+  tail -n +"$(($1 + 1))" "$DEVSIM_LOG" | grep -E "pty .* > 01 06 $(printf '%02X %02X %02X %02X' $(($2 >> 8)) $(($2 & 255)) $(($3 >> 8)) $(($3 & 255))) " >/dev/null
+}
+
+# Diagnostics' "MapData:" ticked (100 := 16) on a serial line, then devsim killed: the pty closes
+# under the program, which finds the port gone and hangs up by itself (no Hangup). Then
+#   connect: devsim back on the same port, the toolbar's Connect;
+#   renamed: File > Exit (a box names what is owed), devsim back on the port under another name
+#            (an adapter plugged in again), the program started again on that port, Connect.
+# The unit, which kept mapping, runs again (100 = 0) and panel 1 says "Put back".
+case_owed_paid_after_lost_serial_link() {
+  local how="$1" mark port="$DESK_HOME/ttyUnit0"
+  desk_start_x
+  start_pty_unit "$port" --model 0
+  desk_access 7
+  DESK_EXTRA_PROPERTIES="${DESK_EXTRA_PROPERTIES:-}
+CommType=0
+CommPortName=$port
+Settings=19200,N,8,1"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  click_toolbar Diag
+  wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
+  nap 1
+  mark="$(log_mark)"
+  click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
+  wait_for 15 serial_write_seen "$mark" 100 16 || abort "the map request (100 := 16) did not go out"
+  lose_unit
+  wait_for 60 toolbar_offers Connect || fail "the program did not find the serial link gone"
+  # Its own attempt to connect again on the port gone ends first.
+  wait_for 60 not_connecting || fail "the program still connects: \"$(status_text)\""
+  shot lost
+  case "$how" in
+    connect)
+      start_pty_unit "$port" --image "$(unit_image 0 100=16)"
+      ;;
+    renamed)
+      file_exit
+      wait_for 30 widget_shown_with 'could not put these units back' || abort "no box said what is owed at File > Exit"
+      click_widget '' QPushButton '' '^ *&?OK *$'
+      wait_for 30 sh -c "! kill -0 $VZ_PID 2>/dev/null" || fail "the program still runs 30 s after File > Exit"
+      port="$DESK_HOME/ttyUnit1"
+      start_pty_unit "$port" --image "$(unit_image 0 100=16)"
+      sed -i "s|^CommPortName=.*|CommPortName=$port|" "$XDG_CONFIG_HOME/VozedadUZ/VozedadUZ.ini"
+      desk_start_program
+      ;;
+  esac
+  [ "$(reg 1 100)" = 16 ] || abort "the unit came back with 100 = $(reg 1 100), not 16"
+  mark="$(log_mark)"
+  click_toolbar Connect
+  wait_for 30 serial_write_seen "$mark" 100 0 || fail "Connect identified the unit and sent no run command (100 := 0)"
+  wait_for 15 status_holds 'Put back: the map request of device 1.' || fail "panel 1 after Connect says \"$(status_text)\""
+  expect_registers 100=0
+  shot connected
+  finish
+}
+
+# Model $1's image with the registers REG=VALUE given, as a file; prints its path.
+unit_image() {
+  local model="$1" image="$DESK_HOME/unit-image-$RANDOM.txt" pair
+  shift
+  cp "$IMAGES/model$(printf %02d "$model").txt" "$image"
+  for pair in "$@"; do
+    sed -i -E "s/^${pair%%=*}([[:space:]]+)[0-9]+/${pair%%=*}\1${pair#*=}/" "$image"
+  done
+  echo "$image"
+}
+
+not_connecting() { ! status_holds 'Connecting'; }
+# Whether the toolbar's first button offers $1.
+toolbar_offers() { map; [ -n "$(find_lines widget 'ID: ' QToolButton '' "$(lit "$1")")" ]; }
+
 case_test_ends_with_program() {
   local how="$1"
   start_connected_as 8 0 service
