@@ -34,7 +34,7 @@ namespace {
 
 enum CommType : uint8_t { Direct = 0, DialUp = 1, Tcp = 2, Udp = 3, Hart = 4, LinkServer = 5 };
 
-constexpr quint16 kUdpLocalPort = 20000;
+quint16 udpLocalPortInUse = ConnectionManager::kUdpLocalPort;
 constexpr int kProgressMax = 800;
 constexpr int kServerEndLineWaitMs = 500;
 constexpr int kModemEndLineWaitMs = 200;
@@ -50,6 +50,16 @@ int settleWaitMs()
 }
 
 } // namespace
+
+void ConnectionManager::setUdpLocalPort(quint16 port)
+{
+    udpLocalPortInUse = port;
+}
+
+quint16 ConnectionManager::udpLocalPort()
+{
+    return udpLocalPortInUse;
+}
 
 ConnectionManager::ConnectionManager(MainShell& main)
     : main_(main)
@@ -171,12 +181,12 @@ bool ConnectionManager::startSocket(const QString& host, QString* runTimeError)
     socket.setRemotePort(quint16(port));
     if (sh.gbyCommType == Tcp) {
         socket.setProtocol(NetSocket::Tcp);
-        if (socket.localPort() == kUdpLocalPort)
+        if (socket.localPort() == udpLocalPortInUse)
             socket.setLocalPort(0);
     } else {
         socket.setProtocol(NetSocket::Udp);
         if (socket.state() == NetSocket::Closed)
-            socket.setLocalPort(kUdpLocalPort);
+            socket.setLocalPort(udpLocalPortInUse);
     }
     if (socket.state() != NetSocket::Connected) {
         // A socket left failed or closing by an earlier connection is put back first.

@@ -38,6 +38,12 @@ public:
     static constexpr int kCommEventTxFull = 1010;
     static constexpr int kCommEventError = 1011;
 
+    // The local port a Modbus UDP connection binds: 20000, which peers answer to. Tests that run
+    // beside each other give each process a port of its own.
+    static constexpr quint16 kUdpLocalPort = 20000;
+    static void setUdpLocalPort(quint16 port);
+    static quint16 udpLocalPort();
+
     explicit ConnectionManager(MainShell& main);
     ~ConnectionManager() override;
 

@@ -16,12 +16,15 @@
 #include "OperationsUnderWay.h"
 
 #include "core/UnitUndo.h"
+#include "link/ConnectionManager.h"
 #include "params/Pause.h"
 #include "platform/system/ProgramEnding.h"
 #include "dialupmodem.h"
 #include "udpfrontend.h"
 
 #include <QFile>
+#include <QHostAddress>
+#include <QUdpSocket>
 
 using namespace vz;
 using namespace vz::test;
@@ -125,8 +128,19 @@ protected:
     void SetUp() override
     {
         OperationFixture::SetUp();
+        // A local UDP port of this process's own: the port the program binds by default may be
+        // held by another test process running beside this one.
+        QUdpSocket free;
+        ASSERT_TRUE(free.bind(QHostAddress::LocalHost, 0));
+        ConnectionManager::setUdpLocalPort(free.localPort());
         owedFile = dir.filePath("OwedToUnits.json");
         UnitUndo::instance().keepOnDisk(owedFile);
+    }
+
+    void TearDown() override
+    {
+        OperationFixture::TearDown();
+        ConnectionManager::setUdpLocalPort(ConnectionManager::kUdpLocalPort);
     }
 
     // The unit as connectUnit sets it up, reached over the transport of the case; a serial line
