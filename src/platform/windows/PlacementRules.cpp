@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -158,6 +159,49 @@ qint64 barsCovered(const QRect& r, const std::vector<QRect>& taken, int titleBar
     return covered(r, bars);
 }
 
+// The buttons at the right end of a title bar take about this many title bar heights: a click
+// there closes or minimises the window instead of raising it.
+constexpr int kTitleButtonsWidthInBars = 4;
+
+// The title bars of the windows `taken` (in the order they were shown, each above those before it)
+// and where each can still be clicked to raise its window: the pieces of the bar left of its
+// buttons, a title bar's height wide and half of one high, that no window shown after it covers.
+class BarsInReach {
+public:
+    BarsInReach(const std::vector<QRect>& taken, int titleBar) : titleBar_(titleBar)
+    {
+        for (size_t i = 0; i < taken.size(); ++i) {
+            QRect bar = titleBarOf(taken[i], titleBar);
+            bar.setRight(std::max(bar.left(), bar.right() - kTitleButtonsWidthInBars * titleBar));
+            std::vector<QRect> pieces = freeParts(bar, {taken.begin() + std::ptrdiff_t(i) + 1, taken.end()});
+            pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [&](const QRect& p) { return !clickable(p); }),
+                         pieces.end());
+            pieces_.push_back(std::move(pieces));
+        }
+    }
+
+    // How many of the bars a frame `r` shown above them all leaves with no piece a click reaches
+    // (those out of reach already counted too, the same for every `r`).
+    int outOfReach(const QRect& r) const
+    {
+        int out = 0;
+        for (const std::vector<QRect>& pieces : pieces_) {
+            const bool reached = std::any_of(pieces.begin(), pieces.end(), [&](const QRect& piece) {
+                const std::vector<QRect> left = freeParts(piece, {r});
+                return std::any_of(left.begin(), left.end(), [&](const QRect& p) { return clickable(p); });
+            });
+            out += reached ? 0 : 1;
+        }
+        return out;
+    }
+
+private:
+    bool clickable(const QRect& piece) const { return piece.width() >= titleBar_ && 2 * piece.height() >= titleBar_; }
+
+    int titleBar_;
+    std::vector<std::vector<QRect>> pieces_;
+};
+
 // The places worth trying for a frame of `frame` size in `region`: where it stands (`at`), against
 // the region's edges, and against each of `taken` (beside it, above or below it, or just below its
 // title bar, `titleBar` rows high), each moved the least into the region; columns first, as the
@@ -187,8 +231,9 @@ std::vector<QPoint> candidatePlaces(const QRect& region, const QSize& frame, con
 std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken, int titleBar,
                                   const QSize& wanted, const QSize& least, const QPoint& at)
 {
+    const BarsInReach reach(taken, titleBar);
     std::optional<Spot> best;
-    std::pair<qint64, qint64> bestCover;
+    std::tuple<int, qint64, qint64> bestCover;
     int bestDistance = 0;
     for (const QRect& region : regions) {
         if (!holds(region, least))
@@ -196,7 +241,8 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
         const QSize frame = wanted.boundedTo(region.size());
         for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
             const QRect r(p, frame);
-            const std::pair<qint64, qint64> cover{barsCovered(r, taken, titleBar), covered(r, taken)};
+            const std::tuple<int, qint64, qint64> cover{reach.outOfReach(r), barsCovered(r, taken, titleBar),
+                                                        covered(r, taken)};
             const int distance = (p - at).manhattanLength();
             if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
                 best = Spot{region, p};
@@ -240,12 +286,14 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
 // How a frame `r` covers others, least first: how much of the opener's title bar, how much
 // narrower than `width` it is, how much of the others' title bars, how much lower than `height`
 // it is, how much of the others.
-std::tuple<qint64, int, qint64, int, qint64> coverOf(const QRect& r, const QSize& whole, const std::vector<QRect>& taken,
-                                                     int titleBar, const QRect& opener)
+using Cover = std::tuple<int, qint64, int, qint64, int, qint64>;
+
+Cover coverOf(const QRect& r, const QSize& whole, const std::vector<QRect>& taken, const BarsInReach& reach,
+              int titleBar, const QRect& opener)
 {
     const qint64 openerBar = opener.isEmpty() ? 0 : covered(r, {titleBarOf(opener, titleBar)});
-    return {openerBar, whole.width() - r.width(), barsCovered(r, taken, titleBar), whole.height() - r.height(),
-            covered(r, taken)};
+    return {reach.outOfReach(r), openerBar, whole.width() - r.width(), barsCovered(r, taken, titleBar),
+            whole.height() - r.height(), covered(r, taken)};
 }
 
 // The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
@@ -258,8 +306,9 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
                                         int titleBar, const QRect& opener, const QSize& wanted, const QSize& least,
                                         const QRect& area, const QPoint& at)
 {
+    const BarsInReach reach(taken, titleBar);
     std::optional<Spot> best;
-    std::tuple<qint64, int, qint64, int, qint64> bestCover;
+    Cover bestCover;
     int bestDistance = 0;
     const QRect* bestRegion = nullptr;
     const QSize usable = leastUsableFrame(area).boundedTo(wanted);
@@ -268,11 +317,13 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
             continue;
         const QSize whole = wanted.boundedTo(region.size());
         // Its whole height, or (where its rows scroll) down from below another's title bar to the
-        // region's foot, at a usable height.
+        // region's foot, at a usable height: at its least height too where the region gives it
+        // that, else (it scrolls at the region's height already) at any usable height.
+        const int lowest = whole.height() < least.height() ? usable.height() : std::max(least.height(), usable.height());
         std::vector<int> heights{whole.height()};
         for (const QRect& t : taken) {
             const int h = region.bottom() - (t.top() + titleBar) + 1;
-            if (h < whole.height() && h >= std::max(least.height(), usable.height()))
+            if (h < whole.height() && h >= lowest)
                 heights.push_back(h);
         }
         std::vector<QSize> frames;
@@ -282,7 +333,7 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
         }
         for (const QSize& frame : frames) {
             for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
-                const auto cover = coverOf(QRect(p, frame), whole, taken, titleBar, opener);
+                const auto cover = coverOf(QRect(p, frame), whole, taken, reach, titleBar, opener);
                 const int distance = (p - at).manhattanLength();
                 const bool alike = bestRegion == &region && best->room.size() == frame;
                 if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
@@ -359,8 +410,10 @@ std::optional<Spot> wholeInFreeRooms(const std::vector<QRect>& rooms, const Scen
 }
 
 // Over the others in the free rooms, covering least of them, at `frame` size (the size the free
-// rooms give it). A window whose rows scroll is made lower (never narrower) where that keeps title
-// bars in sight that its whole height would cover.
+// rooms give it). Where that leaves a title bar out of reach, the window goes where it leaves
+// fewer so, at a usable size, lower or narrower (see `leastCoveringUsable`). A window whose rows
+// scroll is also made lower (never narrower) where that keeps title bars in sight that its whole
+// height would cover.
 std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const Scene& scene, const Request& request,
                                         const QSize& frame)
 {
@@ -371,36 +424,92 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
         return std::nullopt;
     const QRect placed(*spot->at, frame.boundedTo(spot->room.size()));
     const qint64 bars = barsCovered(placed, scene.others, scene.titleBar);
-    if (bars > 0 && request.least.height() < frame.height()) {
-        const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, frame, request.least,
-                                               scene.area, request.at);
-        if (lower && lower->room.width() == placed.width() && barsCovered(lower->room, scene.others, scene.titleBar) < bars)
-            return lower;
-    }
+    if (bars == 0)
+        return spot;
+    const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, frame, request.least,
+                                           scene.area, request.at);
+    if (!lower)
+        return spot;
+    const BarsInReach reach(scene.others, scene.titleBar);
+    const int out = reach.outOfReach(placed);
+    const int outLower = reach.outOfReach(lower->room);
+    if (outLower < out)
+        return lower;
+    if (outLower == out && request.least.height() < frame.height() && lower->room.width() == placed.width()
+        && barsCovered(lower->room, scene.others, scene.titleBar) < bars)
+        return lower;
     return spot;
 }
 
+// Over the main window's controls in the parts `band` of the band over them (the band itself, or
+// its parts clear of the commands it keeps clear), where one holds the window at a usable size,
+// covering least of the others; else scrolling in the part of the rooms or the band that shows
+// most of it at a usable size; else covering the others at a usable size, clear of its opener's
+// title bar where it can be, keeping its width where that allows.
+std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vector<QRect>& band, const Scene& scene,
+                                const Request& request)
+{
+    std::vector<QRect> usable;
+    std::copy_if(band.begin(), band.end(), std::back_inserter(usable),
+                 [&](const QRect& part) { return usableIn(part, request.wanted, request.least, scene.area); });
+    if (const auto spot = leastCovering(usable, scene.others, scene.titleBar, request.wanted, request.least, request.at))
+        return *spot;
+    std::vector<QRect> regions = rooms;
+    regions.insert(regions.end(), band.begin(), band.end());
+    if (const auto part = mostShown(regions, scene.others, request.wanted, request.least, scene.area))
+        return Spot{*part, {}};
+    return leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, request.wanted, request.least,
+                               scene.area, request.at);
+}
+
+// The frame a spot gives a window of `wanted` size placed from `at` (see `frameFor`).
+QRect frameAt(const Spot& spot, const QSize& wanted, const QPoint& at)
+{
+    const QSize size = wanted.boundedTo(spot.room.size());
+    return {clampedInto(spot.at.value_or(at), spot.room, size), size};
+}
+
+// Whether a frame `frame` of a window of `wanted` size cuts one of its `commands` that lies inside
+// the frame `than`: shown whole, a command lies inside the frame less the scroll bars (`scrollBar`
+// wide) along the edges where the frame is smaller than the window's content.
+bool cutsCommands(const QRect& frame, const QRect& than, const QSize& wanted, const std::vector<QRect>& commands,
+                  int scrollBar)
+{
+    const QRect shown(QPoint(0, 0), QSize(frame.width() - (frame.height() < wanted.height() ? scrollBar : 0),
+                                          frame.height() - (frame.width() < wanted.width() ? scrollBar : 0)));
+    const QRect shownThere(QPoint(0, 0), than.size());
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const QRect& c) { return shownThere.contains(c) && !shown.contains(c); });
+}
+
 // Over the main window's controls, keeping its menu, toolbar, the controls it keeps in sight and
-// panel 1 in sight, where that band holds the window at a usable size, covering least of the
-// others; else scrolling in the part of the rooms or the band that shows most of it at a usable
-// size; else covering the others at a usable size, clear of its opener's title bar where it can
-// be, keeping its width where that allows.
+// panel 1 in sight (see `overTheBand`). Clear of the commands the main window keeps clear
+// (`Scene::commands`) where that cuts the window no more than over them: each of its own commands
+// shown whole there is shown whole clear of them too (`Request::commands`), its least size too
+// where it had that there (nothing scrolled out of sight), and no more title bars are out of
+// reach; else over them.
 Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const Request& request)
 {
-    const QRect& controls = scene.controls;
-    if (usableIn(controls, request.wanted, request.least, scene.area)) {
-        if (const auto spot =
-                leastCovering({controls}, scene.others, scene.titleBar, request.wanted, request.least, request.at))
-            return *spot;
-    }
-    std::vector<QRect> regions = rooms;
-    regions.push_back(controls);
-    if (const auto part = mostShown(regions, scene.others, request.wanted, request.least, scene.area))
-        return {*part, {}};
-    if (const auto spot = leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, request.wanted,
-                                              request.least, scene.area, request.at))
-        return *spot;
-    return {controls, {}};
+    const std::optional<Spot> over = overTheBand(rooms, {scene.controls}, scene, request);
+    if (!over)
+        return {scene.controls, {}};
+    const auto meetsCommands = [&](const QRect& frame) {
+        return std::any_of(scene.commands.begin(), scene.commands.end(),
+                           [&](const QRect& c) { return frame.intersects(c); });
+    };
+    const QRect overFrame = frameAt(*over, request.wanted, request.at);
+    if (!meetsCommands(overFrame))
+        return *over;
+    const std::optional<Spot> clear = overTheBand(rooms, freeParts(scene.controls, scene.commands), scene, request);
+    if (!clear)
+        return *over;
+    const QRect clearFrame = frameAt(*clear, request.wanted, request.at);
+    const BarsInReach reach(scene.others, scene.titleBar);
+    const bool cutMore = cutsCommands(clearFrame, overFrame, request.wanted, request.commands, scene.scrollBar)
+        || (holds(overFrame, request.least) && !holds(clearFrame, request.least));
+    if (meetsCommands(clearFrame) || cutMore || reach.outOfReach(clearFrame) > reach.outOfReach(overFrame))
+        return *over;
+    return *clear;
 }
 
 }  // namespace
