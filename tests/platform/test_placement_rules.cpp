@@ -524,7 +524,7 @@ TEST(PlacementRulesFractionalScenes, TheWindowsSeenPastTheEdgeLieOnTheScreen)
         scene.mainClient = scene.mainFrame.adjusted(1, 13, -1, -1);
         scene.others = s.others;
         scene.titleBar = 13;
-        const QRect frame = frameFor(scene, {s.at, s.wanted, s.least, false, false, {}});
+        const QRect frame = frameFor(scene, {s.at, s.wanted, s.least, false, false, {}, {}});
         for (const QMargins& device : kOpenboxFrames) {
             for (const bool byFrame : {false, true}) {
                 const QRect shown = onScreen(frame, device, s.screen.ratio, byFrame);
