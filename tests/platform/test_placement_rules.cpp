@@ -43,7 +43,7 @@ struct RuleCase {
     QPoint at;
     QSize wanted;
     QSize least;
-    // The window of `open` it is opened from, if any.
+    // The window of `open` it is opened from, if any: its rows fill its client area.
     const char* opener = nullptr;
 };
 
@@ -76,8 +76,10 @@ Scene sceneOf(const RuleCase& c)
     s.controls = QRect(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panelOf(c.mainFrame).top() - 1));
     for (const Open& o : c.open) {
         s.others.push_back(o.frame);
-        if (c.opener && std::string(c.opener) == o.title)
+        if (c.opener && std::string(c.opener) == o.title) {
             s.opener = o.frame;
+            s.openerControls = {clientOf(o.frame)};
+        }
     }
     s.titleBar = kTitleBar;
     return s;
@@ -152,14 +154,22 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
 
 // Where no part of the screen clear of the windows already open gives the window a usable size,
 // and the band over the main window's controls is too low, it covers others, at a usable size and
-// over no one's title bar, so that each can still be raised and moved.
+// over no one's title bar, so that each can still be raised and moved, and over none of the rows
+// of the window it is opened from, which the user works in.
 class PlacementRulesCovering : public ::testing::TestWithParam<RuleCase> {};
 
 const RuleCase kCovering[] = {
     // 1920x1080 at scale 2, level 7: Brevan Flow below the main window, Info right of it, a
-    // 264-px gap between them; the Flow Table (fixed size) went exactly over Brevan Flow.
+    // 264-px gap between them; the Flow Table (fixed size) went exactly over Brevan Flow, and
+    // later, at its whole width below Brevan Flow's title bar, over its rows.
     {"FlowTableOverBrevanFlow_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
      {{"Info", {767, 9, 193, 531}}, {"Brevan Flow", {0, 270, 503, 220}}},
+     {27, 27}, {746, 513}, {746, 513}, "Brevan Flow"},
+    // The same screen with Info below the main window and Brevan Flow opened over Info's right
+    // part below its title bar: at its whole width below Brevan Flow's title bar the Flow Table
+    // kept every title bar in reach but covered Brevan Flow's rows.
+    {"FlowTableBesideBrevanFlowOverInfo_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 766, 270}, 96,
+     {{"Info", {0, 270, 495, 270}}, {"Brevan Flow", {458, 280, 502, 218}}},
      {27, 27}, {746, 513}, {746, 513}, "Brevan Flow"},
 };
 
@@ -175,6 +185,8 @@ TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
         const QRect title(o.frame.topLeft(), QSize(o.frame.width(), kTitleBar));
         EXPECT_FALSE(frame.intersects(title)) << at << " covers the title bar of " << o.title << " at " << text(o.frame);
     }
+    for (const QRect& rows : scene.openerControls)
+        EXPECT_FALSE(frame.intersects(rows)) << at << " covers the rows of " << c.opener << " at " << text(rows);
     const QSize usable = leastUsableFrame(c.area).boundedTo(c.wanted);
     EXPECT_GE(frame.height(), usable.height()) << at << " is a strip";
     EXPECT_GE(frame.width(), usable.width()) << at << " is a slit";

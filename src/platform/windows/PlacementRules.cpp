@@ -202,6 +202,23 @@ private:
     std::vector<std::vector<QRect>> pieces_;
 };
 
+// Whether `r` meets any of `rects`.
+bool meetsAny(const QRect& r, const std::vector<QRect>& rects)
+{
+    return std::any_of(rects.begin(), rects.end(), [&](const QRect& t) { return r.intersects(t); });
+}
+
+// What a window keeps uncovered wherever a place does (before it keeps title bars in reach): the
+// title bar and the controls of the window it is opened from, which the user is working in.
+std::vector<QRect> sparedOf(const Scene& scene)
+{
+    if (scene.opener.isEmpty())
+        return {};
+    std::vector<QRect> spared{titleBarOf(scene.opener, scene.titleBar)};
+    spared.insert(spared.end(), scene.openerControls.begin(), scene.openerControls.end());
+    return spared;
+}
+
 // The places worth trying for a frame of `frame` size in `region`: where it stands (`at`), against
 // the region's edges, and against each of `taken` (beside it, above or below it, or just below its
 // title bar, `titleBar` rows high), each moved the least into the region; columns first, as the
@@ -225,15 +242,17 @@ std::vector<QPoint> candidatePlaces(const QRect& region, const QSize& frame, con
 }
 
 // The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
-// far as the region allows, covers least of the title bars of `taken` (`titleBar` rows high), so
-// that each can still be raised and moved, then least of `taken`; of places that cover as much,
-// the one in the earlier region, then the one nearest to `at`.
+// far as the region allows, meets none of `spared` where a place does, then leaves the fewest
+// title bars of `taken` (`titleBar` rows high) out of reach, then covers least of those title
+// bars, so that each can still be raised and moved, then least of `taken`; of places that cover
+// as much, the one in the earlier region, then the one nearest to `at`.
 std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken, int titleBar,
-                                  const QSize& wanted, const QSize& least, const QPoint& at)
+                                  const std::vector<QRect>& spared, const QSize& wanted, const QSize& least,
+                                  const QPoint& at)
 {
     const BarsInReach reach(taken, titleBar);
     std::optional<Spot> best;
-    std::tuple<int, qint64, qint64> bestCover;
+    std::tuple<bool, int, qint64, qint64> bestCover;
     int bestDistance = 0;
     for (const QRect& region : regions) {
         if (!holds(region, least))
@@ -241,8 +260,8 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
         const QSize frame = wanted.boundedTo(region.size());
         for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
             const QRect r(p, frame);
-            const std::tuple<int, qint64, qint64> cover{reach.outOfReach(r), barsCovered(r, taken, titleBar),
-                                                        covered(r, taken)};
+            const std::tuple<bool, int, qint64, qint64> cover{meetsAny(r, spared), reach.outOfReach(r),
+                                                              barsCovered(r, taken, titleBar), covered(r, taken)};
             const int distance = (p - at).manhattanLength();
             if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
                 best = Spot{region, p};
@@ -283,28 +302,32 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
     return best;
 }
 
-// How a frame `r` covers others, least first: how much of the opener's title bar, how much
-// narrower than `width` it is, how much of the others' title bars, how much lower than `height`
-// it is, how much of the others.
-using Cover = std::tuple<int, qint64, int, qint64, int, qint64>;
+// How a frame `r` covers others, least first: whether it meets what it spares (its opener's
+// title bar and controls), how many title bars it leaves out of reach, how much of the opener's
+// title bar it covers, how much narrower than `width` it is, how much of the others' title bars it
+// covers, how much lower than `height` it is, how much of the others.
+using Cover = std::tuple<bool, int, qint64, int, qint64, int, qint64>;
 
 Cover coverOf(const QRect& r, const QSize& whole, const std::vector<QRect>& taken, const BarsInReach& reach,
-              int titleBar, const QRect& opener)
+              int titleBar, const QRect& opener, const std::vector<QRect>& spared)
 {
     const qint64 openerBar = opener.isEmpty() ? 0 : covered(r, {titleBarOf(opener, titleBar)});
-    return {reach.outOfReach(r), openerBar, whole.width() - r.width(), barsCovered(r, taken, titleBar),
-            whole.height() - r.height(), covered(r, taken)};
+    return {meetsAny(r, spared), reach.outOfReach(r), openerBar, whole.width() - r.width(),
+            barsCovered(r, taken, titleBar), whole.height() - r.height(), covered(r, taken)};
 }
 
 // The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
-// usable size, at the height the region allows: clear of the opener's title bar where it can be,
+// usable size, at the height the region allows: clear of `spared` (its opener's title bar and
+// controls) where it can be, then leaving the fewest title bars out of reach, clear of the
+// opener's title bar where it can be,
 // at the width the region allows where that is, else at the least usable width (see
 // `leastUsableFrame`), never narrower; there, where it covers least of the title bars of `taken`,
 // then least of `taken`. Of places alike, the one in the earlier region, then the one nearest to
 // `at`.
 std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
-                                        int titleBar, const QRect& opener, const QSize& wanted, const QSize& least,
-                                        const QRect& area, const QPoint& at)
+                                        int titleBar, const QRect& opener, const std::vector<QRect>& spared,
+                                        const QSize& wanted, const QSize& least, const QRect& area,
+                                        const QPoint& at)
 {
     const BarsInReach reach(taken, titleBar);
     std::optional<Spot> best;
@@ -333,7 +356,7 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
         }
         for (const QSize& frame : frames) {
             for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
-                const auto cover = coverOf(QRect(p, frame), whole, taken, reach, titleBar, opener);
+                const auto cover = coverOf(QRect(p, frame), whole, taken, reach, titleBar, opener, spared);
                 const int distance = (p - at).manhattanLength();
                 const bool alike = bestRegion == &region && best->room.size() == frame;
                 if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
@@ -365,7 +388,11 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
 // at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
 // band that shows most of it at a usable size; else, where no part clear of the others gives it
 // a usable size, it covers them at a usable size, clear of its opener's title bar where it can
-// be, keeping its width where that allows (see `leastCoveringUsable`).
+// be, keeping its width where that allows (see `leastCoveringUsable`). Wherever it covers others,
+// the places are ranked: clear of the title bar and controls of the window it is opened from
+// where any place is (and clear of the commands the main window keeps clear, see
+// `overTheControls`; panel 1 is never covered), then leaving the fewest title bars out of reach
+// (`BarsInReach`), then as above.
 std::optional<QRect> keptFrame(const Scene& scene, const Request& request)
 {
     const std::optional<Kept>& kept = request.kept;
@@ -392,7 +419,8 @@ Spot withoutMainWindow(const Scene& scene, const Request& request, bool clearHer
         if (const auto part = nearestFreePart(area, scene.others, frame, request.at))
             return {*part, {}};
     }
-    if (const auto spot = leastCovering({area}, scene.others, scene.titleBar, request.wanted, request.least, request.at))
+    if (const auto spot = leastCovering({area}, scene.others, scene.titleBar, sparedOf(scene), request.wanted,
+                                        request.least, request.at))
         return *spot;
     return {area, {}};
 }
@@ -419,17 +447,22 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
 {
     if (const auto part = wholeInFreeRooms(rooms, scene, frame, request.at))
         return part;
-    const auto spot = leastCovering(rooms, scene.others, scene.titleBar, frame, frame, request.at);
+    const std::vector<QRect> spared = sparedOf(scene);
+    const auto spot = leastCovering(rooms, scene.others, scene.titleBar, spared, frame, frame, request.at);
     if (!spot)
         return std::nullopt;
     const QRect placed(*spot->at, frame.boundedTo(spot->room.size()));
     const qint64 bars = barsCovered(placed, scene.others, scene.titleBar);
-    if (bars == 0)
+    if (bars == 0 && !meetsAny(placed, spared))
         return spot;
-    const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, frame, request.least,
-                                           scene.area, request.at);
+    const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, spared, frame,
+                                           request.least, scene.area, request.at);
     if (!lower)
         return spot;
+    // Clear of the opener where only one of them is, else the one leaving fewer title bars out of
+    // reach.
+    if (meetsAny(placed, spared) != meetsAny(lower->room, spared))
+        return meetsAny(placed, spared) ? lower : spot;
     const BarsInReach reach(scene.others, scene.titleBar);
     const int out = reach.outOfReach(placed);
     const int outLower = reach.outOfReach(lower->room);
@@ -441,32 +474,45 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
     return spot;
 }
 
+// The frame a spot gives a window of `wanted` size placed from `at` (see `frameFor`).
+QRect frameAt(const Spot& spot, const QSize& wanted, const QPoint& at)
+{
+    const QSize size = wanted.boundedTo(spot.room.size());
+    return {clampedInto(spot.at.value_or(at), spot.room, size), size};
+}
+
+// Whether the frame `spot` gives the window of `request` meets what it spares (see `sparedOf`).
+bool meetsSpared(const Spot& spot, const Scene& scene, const Request& request)
+{
+    return meetsAny(frameAt(spot, request.wanted, request.at), sparedOf(scene));
+}
+
 // Over the main window's controls in the parts `band` of the band over them (the band itself, or
 // its parts clear of the commands it keeps clear), where one holds the window at a usable size,
 // covering least of the others; else scrolling in the part of the rooms or the band that shows
 // most of it at a usable size; else covering the others at a usable size, clear of its opener's
-// title bar where it can be, keeping its width where that allows.
+// title bar where it can be, keeping its width where that allows. A place over the band that
+// meets the opener's title bar or controls gives way to a later one clear of them.
 std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vector<QRect>& band, const Scene& scene,
                                 const Request& request)
 {
     std::vector<QRect> usable;
     std::copy_if(band.begin(), band.end(), std::back_inserter(usable),
                  [&](const QRect& part) { return usableIn(part, request.wanted, request.least, scene.area); });
-    if (const auto spot = leastCovering(usable, scene.others, scene.titleBar, request.wanted, request.least, request.at))
-        return *spot;
+    const std::vector<QRect> spared = sparedOf(scene);
+    const auto overBand =
+        leastCovering(usable, scene.others, scene.titleBar, spared, request.wanted, request.least, request.at);
+    if (overBand && !meetsSpared(*overBand, scene, request))
+        return overBand;
     std::vector<QRect> regions = rooms;
     regions.insert(regions.end(), band.begin(), band.end());
     if (const auto part = mostShown(regions, scene.others, request.wanted, request.least, scene.area))
         return Spot{*part, {}};
-    return leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, request.wanted, request.least,
-                               scene.area, request.at);
-}
-
-// The frame a spot gives a window of `wanted` size placed from `at` (see `frameFor`).
-QRect frameAt(const Spot& spot, const QSize& wanted, const QPoint& at)
-{
-    const QSize size = wanted.boundedTo(spot.room.size());
-    return {clampedInto(spot.at.value_or(at), spot.room, size), size};
+    const auto covering = leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, spared,
+                                              request.wanted, request.least, scene.area, request.at);
+    if (overBand && (!covering || meetsSpared(*covering, scene, request)))
+        return overBand;
+    return covering;
 }
 
 // Whether a frame `frame` of a window of `wanted` size cuts one of its `commands` that lies inside
@@ -486,8 +532,9 @@ bool cutsCommands(const QRect& frame, const QRect& than, const QSize& wanted, co
 // panel 1 in sight (see `overTheBand`). Clear of the commands the main window keeps clear
 // (`Scene::commands`) where that cuts the window no more than over them: each of its own commands
 // shown whole there is shown whole clear of them too (`Request::commands`), its least size too
-// where it had that there (nothing scrolled out of sight), and no more title bars are out of
-// reach; else over them.
+// where it had that there (nothing scrolled out of sight), and it meets its opener's title bar and
+// controls only where it met them over the commands too; else over them. Keeping them clear comes
+// before keeping title bars in reach.
 Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const Request& request)
 {
     const std::optional<Spot> over = overTheBand(rooms, {scene.controls}, scene, request);
@@ -504,10 +551,10 @@ Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const 
     if (!clear)
         return *over;
     const QRect clearFrame = frameAt(*clear, request.wanted, request.at);
-    const BarsInReach reach(scene.others, scene.titleBar);
     const bool cutMore = cutsCommands(clearFrame, overFrame, request.wanted, request.commands, scene.scrollBar)
         || (holds(overFrame, request.least) && !holds(clearFrame, request.least));
-    if (meetsCommands(clearFrame) || cutMore || reach.outOfReach(clearFrame) > reach.outOfReach(overFrame))
+    const bool meetsOpener = meetsSpared(*clear, scene, request) && !meetsSpared(*over, scene, request);
+    if (meetsCommands(clearFrame) || cutMore || meetsOpener)
         return *over;
     return *clear;
 }
@@ -556,12 +603,19 @@ Spot roomFor(const Scene& scene, const Request& request)
         if (const auto part = mostShown(rooms, others, wanted, least, area))
             return {*part, {}};
     }
-    // Else over the others, covering least of them, at the size the free rooms give it.
+    // Else over the others, covering least of them, at the size the free rooms give it; over the
+    // main window's controls instead where only that keeps clear of its opener's title bar and
+    // controls.
+    const bool overControls = !request.modal && !scene.controls.isEmpty();
     if (const QRect* sizing = whole ? whole : usable) {
-        if (const auto spot = coveringInFreeRooms(rooms, scene, request, wanted.boundedTo(sizing->size())))
-            return *spot;
+        if (const auto spot = coveringInFreeRooms(rooms, scene, request, wanted.boundedTo(sizing->size()))) {
+            if (!overControls || !meetsSpared(*spot, scene, request))
+                return *spot;
+            const Spot band = overTheControls(rooms, scene, request);
+            return meetsSpared(band, scene, request) ? *spot : band;
+        }
     }
-    if (request.modal || scene.controls.isEmpty())
+    if (!overControls)
         return {area, {}};
     return overTheControls(rooms, scene, request);
 }

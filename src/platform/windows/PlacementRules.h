@@ -37,6 +37,9 @@ struct Scene {
     // The frame of the window the window is opened from (one of `others`), empty for none: where
     // the window must cover others it keeps clear of that one's title bar before it keeps its width.
     QRect opener;
+    // The controls of that window (global frames of its shown controls, clipped to what it shows):
+    // the window opened from it is placed clear of them and of its title bar wherever a place is.
+    std::vector<QRect> openerControls;
     // Commands of the main window inside `controls` (the register test panel's Read and Write) that
     // a window over the controls keeps clear of where a place clear of them shows it without
     // cutting it more than the band would.

@@ -451,6 +451,33 @@ QRect openerFrame(const PlacementFilter& f, const QWidget* w, const std::vector<
     return std::find(others.begin(), others.end(), frame) != others.end() ? frame : QRect();
 }
 
+// The controls of the window a window is opened from, framed `opener` (see `openerFrame`; none
+// for an empty frame): its shown widgets that hold no shown widget (buttons, boxes, labels, rows,
+// plots), each cut to what the widgets around it show, placed in that frame.
+std::vector<QRect> openerControls(const QRect& opener)
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (opener.isEmpty() || !active)
+        return {};
+    const QMargins m = frameMargins(active);
+    const QPoint client = opener.topLeft() + QPoint(m.left(), m.top());
+    std::vector<QRect> controls;
+    for (const QWidget* c : active->findChildren<QWidget*>()) {
+        if (c->window() != active || !c->isVisibleTo(active))
+            continue;
+        const QList<QWidget*> inner = c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(inner.begin(), inner.end(), [&](const QWidget* i) { return i->isVisibleTo(active); }))
+            continue;
+        QRect r(c->mapTo(active, QPoint(0, 0)), c->size());
+        for (const QWidget* p = c->parentWidget(); p && p != active && !r.isEmpty(); p = p->parentWidget())
+            r &= QRect(p->mapTo(active, QPoint(0, 0)), p->size());
+        r &= active->rect();
+        if (!r.isEmpty())
+            controls.push_back(r.translated(client));
+    }
+    return controls;
+}
+
 // The frame a window of frame margins `m` keeps (see `placed::KeptPlace`) while its code asks for
 // the size `designed`: the one the placement step gave it in this showing, else the one it had
 // when last closed.
@@ -595,7 +622,15 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
     const QRect controls = mainFrame.isEmpty() ? QRect() : overControls(f, area);
-    const placement::Scene scene{area,    mainFrame, mainClient, controls, others, m.top(), openerFrame(f, w, others),
+    const QRect opener = openerFrame(f, w, others);
+    const placement::Scene scene{area,
+                                 mainFrame,
+                                 mainClient,
+                                 controls,
+                                 others,
+                                 m.top(),
+                                 opener,
+                                 openerControls(opener),
                                  commandsKeptClear(f, controls),
                                  w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w)};
     const QSize designed = state.designedSize.value_or(QSize());
