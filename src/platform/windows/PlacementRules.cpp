@@ -319,11 +319,10 @@ Cover coverOf(const QRect& r, const QSize& whole, const std::vector<QRect>& take
 // The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
 // usable size, at the height the region allows: clear of `spared` (its opener's title bar and
 // controls) where it can be, then leaving the fewest title bars out of reach, clear of the
-// opener's title bar where it can be,
-// at the width the region allows where that is, else at the least usable width (see
-// `leastUsableFrame`), never narrower; there, where it covers least of the title bars of `taken`,
-// then least of `taken`. Of places alike, the one in the earlier region, then the one nearest to
-// `at`.
+// opener's title bar where it can be, at the width the region allows where that is, else at the
+// least usable width (see `leastUsableFrame`), never narrower; there, where it covers least of the
+// title bars of `taken`, then least of `taken`. Of places alike, the one in the earlier region,
+// then the one nearest to `at`.
 std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
                                         int titleBar, const QRect& opener, const std::vector<QRect>& spared,
                                         const QSize& wanted, const QSize& least, const QRect& area,
