@@ -209,10 +209,11 @@ bool meetsAny(const QRect& r, const std::vector<QRect>& rects)
 }
 
 // What a window keeps uncovered wherever a place does (before it keeps title bars in reach): the
-// title bar and the controls of the window it is opened from, which the user is working in.
-std::vector<QRect> sparedOf(const Scene& scene)
+// title bar and the controls of the window it is opened from, which the user works in beside it.
+// Not for a modal window: its opener takes no input until it is closed.
+std::vector<QRect> sparedOf(const Scene& scene, const Request& request)
 {
-    if (scene.opener.isEmpty())
+    if (scene.opener.isEmpty() || request.modal)
         return {};
     std::vector<QRect> spared{titleBarOf(scene.opener, scene.titleBar)};
     spared.insert(spared.end(), scene.openerControls.begin(), scene.openerControls.end());
@@ -418,8 +419,8 @@ Spot withoutMainWindow(const Scene& scene, const Request& request, bool clearHer
         if (const auto part = nearestFreePart(area, scene.others, frame, request.at))
             return {*part, {}};
     }
-    if (const auto spot = leastCovering({area}, scene.others, scene.titleBar, sparedOf(scene), request.wanted,
-                                        request.least, request.at))
+    if (const auto spot = leastCovering({area}, scene.others, scene.titleBar, sparedOf(scene, request),
+                                        request.wanted, request.least, request.at))
         return *spot;
     return {area, {}};
 }
@@ -437,16 +438,18 @@ std::optional<Spot> wholeInFreeRooms(const std::vector<QRect>& rooms, const Scen
 }
 
 // Over the others in the free rooms, covering least of them, at `frame` size (the size the free
-// rooms give it). Where that leaves a title bar out of reach, the window goes where it leaves
-// fewer so, at a usable size, lower or narrower (see `leastCoveringUsable`). A window whose rows
-// scroll is also made lower (never narrower) where that keeps title bars in sight that its whole
-// height would cover.
+// rooms give it). Where that size meets its opener's title bar or controls wherever it stands, it
+// scrolls in a part clear of every window that gives it a usable size, else it goes at a usable
+// size, lower or narrower, clear of them (see `leastCoveringUsable`). Where it leaves a title bar
+// out of reach, the window goes where it leaves fewer so, at a usable size, lower or narrower. A
+// window whose rows scroll is also made lower (never narrower) where that keeps title bars in
+// sight that its whole height would cover.
 std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const Scene& scene, const Request& request,
                                         const QSize& frame)
 {
     if (const auto part = wholeInFreeRooms(rooms, scene, frame, request.at))
         return part;
-    const std::vector<QRect> spared = sparedOf(scene);
+    const std::vector<QRect> spared = sparedOf(scene, request);
     const auto spot = leastCovering(rooms, scene.others, scene.titleBar, spared, frame, frame, request.at);
     if (!spot)
         return std::nullopt;
@@ -454,14 +457,25 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
     const qint64 bars = barsCovered(placed, scene.others, scene.titleBar);
     if (bars == 0 && !meetsAny(placed, spared))
         return spot;
+    // A window that scrolls at that size anyway and stands only over its opener there: scrolling in
+    // a part clear of every window first, where one gives it a usable size (a dialog rather keeps
+    // its buttons in sight), else lower or narrower clear of its opener. A window shown whole at
+    // that size keeps it.
+    const bool scrolls = frame.width() < request.wanted.width() || frame.height() < request.wanted.height();
+    const bool placedMeets = meetsAny(placed, spared);
+    if (placedMeets && scrolls && !request.dialog) {
+        if (const auto part = mostShown(rooms, scene.others, frame, request.least, scene.area))
+            return Spot{*part, {}};
+    }
     const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, spared, frame,
                                            request.least, scene.area, request.at);
     if (!lower)
         return spot;
-    // Clear of the opener where only one of them is, else the one leaving fewer title bars out of
-    // reach.
-    if (meetsAny(placed, spared) != meetsAny(lower->room, spared))
-        return meetsAny(placed, spared) ? lower : spot;
+    const bool lowerMeets = meetsAny(lower->room, spared);
+    if (lowerMeets && !placedMeets)
+        return spot;
+    if (placedMeets && !lowerMeets && scrolls)
+        return lower;
     const BarsInReach reach(scene.others, scene.titleBar);
     const int out = reach.outOfReach(placed);
     const int outLower = reach.outOfReach(lower->room);
@@ -483,7 +497,7 @@ QRect frameAt(const Spot& spot, const QSize& wanted, const QPoint& at)
 // Whether the frame `spot` gives the window of `request` meets what it spares (see `sparedOf`).
 bool meetsSpared(const Spot& spot, const Scene& scene, const Request& request)
 {
-    return meetsAny(frameAt(spot, request.wanted, request.at), sparedOf(scene));
+    return meetsAny(frameAt(spot, request.wanted, request.at), sparedOf(scene, request));
 }
 
 // Over the main window's controls in the parts `band` of the band over them (the band itself, or
@@ -498,7 +512,7 @@ std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vect
     std::vector<QRect> usable;
     std::copy_if(band.begin(), band.end(), std::back_inserter(usable),
                  [&](const QRect& part) { return usableIn(part, request.wanted, request.least, scene.area); });
-    const std::vector<QRect> spared = sparedOf(scene);
+    const std::vector<QRect> spared = sparedOf(scene, request);
     const auto overBand =
         leastCovering(usable, scene.others, scene.titleBar, spared, request.wanted, request.least, request.at);
     if (overBand && !meetsSpared(*overBand, scene, request))
@@ -604,14 +618,16 @@ Spot roomFor(const Scene& scene, const Request& request)
     }
     // Else over the others, covering least of them, at the size the free rooms give it; over the
     // main window's controls instead where only that keeps clear of its opener's title bar and
-    // controls.
+    // controls, and the window scrolls at that size anyway or keeps its size there.
     const bool overControls = !request.modal && !scene.controls.isEmpty();
     if (const QRect* sizing = whole ? whole : usable) {
-        if (const auto spot = coveringInFreeRooms(rooms, scene, request, wanted.boundedTo(sizing->size()))) {
+        const QSize frame = wanted.boundedTo(sizing->size());
+        if (const auto spot = coveringInFreeRooms(rooms, scene, request, frame)) {
             if (!overControls || !meetsSpared(*spot, scene, request))
                 return *spot;
             const Spot band = overTheControls(rooms, scene, request);
-            return meetsSpared(band, scene, request) ? *spot : band;
+            const bool keepsSize = frameAt(band, wanted, at).size() == frameAt(*spot, wanted, at).size();
+            return meetsSpared(band, scene, request) || (whole && !keepsSize) ? *spot : band;
         }
     }
     if (!overControls)
