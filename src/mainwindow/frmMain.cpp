@@ -106,6 +106,9 @@ frmMain::frmMain(SettingsStore& settings, const AppFolders& folders, QWidget* pa
                                   lblServerTimeout_, txtTCPTimeOut_, cmdSDCard_, named("cmdVellLinkModemStatus"),
                                   named("frameSDCard"), named("lblAddr"), named("txtAddr"), named("lblNoOfRegs"),
                                   named("txtNoOfRegs"), named("lblData"), named("txtData")});
+    // The register test panel's Read and Write are worked with them: a window over the controls
+    // keeps clear of them where it can without being cut more than over them.
+    WindowPlacement::keepClear({named("cmdTest0"), named("cmdTest1")});
 }
 
 frmMain::~frmMain()

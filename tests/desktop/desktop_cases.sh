@@ -2854,7 +2854,8 @@ pile_close_by_keys() {
 
 # 28. Windows that keep their places in a pile: on screen $1 at scale $2, level $3, model $4, the
 #     windows of set $5 (see open_set) opened in turn after Connect (which opens the Info screen).
-#     Every frame lies inside the screen, clear of the status panel; then, $6 rounds (1 when not
+#     Every frame lies inside the screen, clear of the status panel, and every window shows a
+#     piece of its title bar a click reaches (see title_bar_point); then, $6 rounds (1 when not
 #     given), each window of the set in turn closed (Alt+F4) and opened again by its opener: every
 #     window's frame, the reopened one's included, stands where it stood before, title bars and
 #     heights to the client area's foot unchanged (see pile_frames).
@@ -2875,6 +2876,10 @@ case_pile_reopened() {
     expect_on_screen "$title" "$frame"
     rects_meet "$frame" "$panel" && fail "the frame of \"$title\" ($frame) covers the status panel ($panel)"
   done <<<"$(frames_but_main)"
+  while IFS='|' read -r _ title frame; do
+    [[ "$title" == *" - ID: "* ]] && continue
+    [ -n "$(title_bar_point "$title")" ] || fail "no piece of the title bar of \"$title\" ($frame) is in sight"
+  done <<<"$(frames_stacked)"
   local -a items
   IFS='+' read -ra items <<<"$set"
   for round in $(seq "$rounds"); do

@@ -10,6 +10,7 @@
 
 #include <QMargins>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ struct RuleCase {
     QPoint at;
     QSize wanted;
     QSize least;
-    // The window of `open` it is opened from, if any.
+    // The window of `open` it is opened from, if any: its rows fill its client area.
     const char* opener = nullptr;
 };
 
@@ -53,6 +54,7 @@ void PrintTo(const RuleCase& c, std::ostream* os)
 
 constexpr int kPanelHeight = 20;
 constexpr int kTitleBar = 19;
+constexpr int kScrollBar = 16;
 
 QRect clientOf(const QRect& frame)
 {
@@ -74,8 +76,10 @@ Scene sceneOf(const RuleCase& c)
     s.controls = QRect(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panelOf(c.mainFrame).top() - 1));
     for (const Open& o : c.open) {
         s.others.push_back(o.frame);
-        if (c.opener && std::string(c.opener) == o.title)
+        if (c.opener && std::string(c.opener) == o.title) {
             s.opener = o.frame;
+            s.openerControls = {clientOf(o.frame)};
+        }
     }
     s.titleBar = kTitleBar;
     return s;
@@ -103,6 +107,12 @@ const RuleCase kApart[] = {
     {"TrackingBesideInfoAndQuickStart_1280x720_Level7", {0, 0, 1280, 720}, {0, 0, 769, 470}, 96,
      {{"Info", {769, 0, 511, 300}}, {"Quick Start", {0, 470, 560, 250}}},
      {54, 96}, {522, 470}, {522, 300}},
+    // 1920x1080 at scale 2, level 7: the room right of the main window (193 px) is narrower than
+    // a third of the screen; a window whose least width fits there goes there, clear of the
+    // windows below the main window, before it covers any of them.
+    {"NarrowWindowRightOfTheMainWindow_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 767, 270}, 120,
+     {{"Quick Start", {26, 270, 439, 270}}, {"Info", {478, 270, 482, 270}}},
+     {0, 600}, {400, 450}, {180, 250}},
     // 1920x1080 at scale 2, level 3: Quick Start below the main window, Tracking right of it;
     // Diagnostics, which no room holds whole, covered both while a usable part stood free.
     {"DiagnosticsAfterQuickStartAndTracking_1920x1080_2_Level3", {0, 0, 960, 540}, {0, 0, 640, 152}, 96,
@@ -114,7 +124,7 @@ TEST_P(PlacementRules, FreeRoomIsUsedBeforeAWindowIsCovered)
 {
     const RuleCase& c = GetParam();
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}});
     const std::string at = text(frame);
     EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
@@ -136,7 +146,7 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
     scene.controls = QRect(QPoint(0, 70), QPoint(959, panelOf(scene.mainFrame).top() - 1));
     scene.others = {{0, 133, 482, 405}};
     const QSize about(583, 218);
-    const QRect frame = frameFor(scene, {{-1, -1}, about, about, false, true, {}});
+    const QRect frame = frameFor(scene, {{-1, -1}, about, about, false, true, {}, {}});
     EXPECT_EQ(frame.size(), about) << text(frame);
     EXPECT_TRUE(scene.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
@@ -144,14 +154,22 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
 
 // Where no part of the screen clear of the windows already open gives the window a usable size,
 // and the band over the main window's controls is too low, it covers others, at a usable size and
-// over no one's title bar, so that each can still be raised and moved.
+// over no one's title bar, so that each can still be raised and moved, and over none of the rows
+// of the window it is opened from, which the user works in.
 class PlacementRulesCovering : public ::testing::TestWithParam<RuleCase> {};
 
 const RuleCase kCovering[] = {
     // 1920x1080 at scale 2, level 7: Brevan Flow below the main window, Info right of it, a
-    // 264-px gap between them; the Flow Table (fixed size) went exactly over Brevan Flow.
+    // 264-px gap between them; the Flow Table (fixed size) went exactly over Brevan Flow, and
+    // later, at its whole width below Brevan Flow's title bar, over its rows.
     {"FlowTableOverBrevanFlow_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 767, 270}, 96,
      {{"Info", {767, 9, 193, 531}}, {"Brevan Flow", {0, 270, 503, 220}}},
+     {27, 27}, {746, 513}, {746, 513}, "Brevan Flow"},
+    // The same screen with Info below the main window and Brevan Flow opened over Info's right
+    // part below its title bar: at its whole width below Brevan Flow's title bar the Flow Table
+    // kept every title bar in reach but covered Brevan Flow's rows.
+    {"FlowTableBesideBrevanFlowOverInfo_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 766, 270}, 96,
+     {{"Info", {0, 270, 495, 270}}, {"Brevan Flow", {458, 280, 502, 218}}},
      {27, 27}, {746, 513}, {746, 513}, "Brevan Flow"},
 };
 
@@ -159,7 +177,7 @@ TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
 {
     const RuleCase& c = GetParam();
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}});
     const std::string at = text(frame);
     EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
@@ -167,6 +185,8 @@ TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
         const QRect title(o.frame.topLeft(), QSize(o.frame.width(), kTitleBar));
         EXPECT_FALSE(frame.intersects(title)) << at << " covers the title bar of " << o.title << " at " << text(o.frame);
     }
+    for (const QRect& rows : scene.openerControls)
+        EXPECT_FALSE(frame.intersects(rows)) << at << " covers the rows of " << c.opener << " at " << text(rows);
     const QSize usable = leastUsableFrame(c.area).boundedTo(c.wanted);
     EXPECT_GE(frame.height(), usable.height()) << at << " is a strip";
     EXPECT_GE(frame.width(), usable.width()) << at << " is a slit";
@@ -181,11 +201,84 @@ TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
                      {{"Info", {767, 9, 193, 531}}, {"Quick Start", {27, 270, 430, 260}}}, {27, 27}, {731, 480},
                      {400, 300}};
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}});
     EXPECT_EQ(frame.width(), c.wanted.width()) << text(frame) << " is narrowed";
     EXPECT_TRUE(c.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
 }
+
+// 1366x768, level 7: the register test panel's Read and Write (right of its output box) lie in the
+// band over the main window's controls. A window no free room holds goes over the band clear of
+// them where a place there shows its own commands as whole as over them (and its least size where
+// it had that there); where none does, it covers them rather than cut its commands.
+struct CommandsCase {
+    const char* name;
+    QSize wanted;
+    QSize least;
+    // Its commands, from its frame's top-left.
+    std::vector<QRect> commands;
+    bool clearOfReadAndWrite;
+};
+
+void PrintTo(const CommandsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlacementRulesCommands : public ::testing::TestWithParam<CommandsCase> {};
+
+const CommandsCase kCommandsCases[] = {
+    // Volume scrolls over the band: its shape buttons at its top show whole clear of Read and
+    // Write too, and "Show Graph" and "Write Volume" at its foot show whole in neither place.
+    {"Volume", {720, 520}, {720, 520}, {{42, 50, 32, 40}, {426, 50, 32, 40}, {10, 415, 204, 22}, {273, 415, 204, 22}},
+     true},
+    // The Flow Table: "Hide Graph" shows whole over the band from its top; beside Read and Write,
+    // narrower than its content, the scroll bar along its foot would cover it.
+    {"FlowTable", {760, 560}, {760, 560}, {{6, 30, 32, 26}, {270, 366, 102, 22}, {270, 398, 102, 22}}, false},
+    // Diagnostics' commands reach 696 px across: no part of the band beside Read and Write is that
+    // wide, and the part below them is lower than the band.
+    {"Diagnostics", {718, 500}, {718, 500}, {{620, 360, 76, 22}, {620, 470, 76, 22}}, false},
+    // The probe logger, placed by position: the band holds it whole only from above Read and Write.
+    {"ProbeLogger", {839, 429}, {839, 429}, {{160, 397, 146, 26}, {360, 397, 146, 26}}, false},
+    // A window whose layout squeezes to 500x300 fits beside Read and Write whole.
+    {"SqueezingWindow", {720, 520}, {500, 300}, {}, true},
+};
+
+TEST_P(PlacementRulesCommands, ReadAndWriteStayClearWhereNoCommandIsCutForIt)
+{
+    const CommandsCase& c = GetParam();
+    const RuleCase rc{c.name, {0, 0, 1366, 768}, {0, 0, 767, 600}, 144, {{"Info", {767, 133, 482, 585}}},
+                      {0, 600}, c.wanted, c.least};
+    Scene scene = sceneOf(rc);
+    const std::vector<QRect> readAndWrite{{592, 150, 104, 22}, {592, 178, 104, 22}};
+    scene.commands = readAndWrite;
+    scene.scrollBar = kScrollBar;
+    const Request request{rc.at, c.wanted, c.least, false, false, {}, c.commands};
+    const QRect frame = frameFor(scene, request);
+    const std::string at = std::string(c.name) + " at " + text(frame);
+    EXPECT_TRUE(rc.area.contains(frame)) << at << " is not inside the screen";
+    EXPECT_FALSE(frame.intersects(panelOf(rc.mainFrame))) << at << " covers panel 1";
+    const bool clear = !frame.intersects(readAndWrite[0]) && !frame.intersects(readAndWrite[1]);
+    EXPECT_EQ(clear, c.clearOfReadAndWrite) << at << (clear ? " left Read and Write clear" : " covers Read or Write");
+    // Each of its commands inside its frame over the band from its top shown whole where it stands
+    // (clear of a scroll bar along each edge cut), and its least size where the band gives it that.
+    const QSize overBand = c.wanted.boundedTo(scene.controls.size());
+    const auto view = [&](const QSize& f) {
+        return QRect(0, 0, f.width() - (f.height() < c.wanted.height() ? kScrollBar : 0),
+                     f.height() - (f.width() < c.wanted.width() ? kScrollBar : 0));
+    };
+    for (const QRect& command : c.commands) {
+        if (QRect(QPoint(0, 0), overBand).contains(command)) {
+            EXPECT_TRUE(view(frame.size()).contains(command)) << at << " cuts its command at " << text(command);
+        }
+    }
+    if (overBand.width() >= c.least.width() && overBand.height() >= c.least.height()) {
+        EXPECT_TRUE(frame.width() >= c.least.width() && frame.height() >= c.least.height()) << at << " under its least";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Level7_1366x768, PlacementRulesCommands, ::testing::ValuesIn(kCommandsCases),
+                         [](const ::testing::TestParamInfo<CommandsCase>& p) { return std::string(p.param.name); });
 
 // Set-up windows opened one after another at 1366x768, level 7, beside the Info screen, where
 // the screen cannot hold them apart: each covers others clear of every title bar before it, so
@@ -205,7 +298,7 @@ TEST(PlacementRulesPile, EachWindowOpenedKeepsTheTitleBarsBeforeItInSight)
                            {"Tracking", {80, 213}, {484, 765}, {156, 165}}};
     for (const Next& n : opened) {
         const Scene scene = sceneOf(c);
-        const QRect frame = frameFor(scene, {n.at, n.wanted, n.least, false, false, {}});
+        const QRect frame = frameFor(scene, {n.at, n.wanted, n.least, false, false, {}, {}});
         const std::string at = std::string(n.title) + " at " + text(frame);
         EXPECT_TRUE(area.contains(frame)) << at;
         EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window";
@@ -222,9 +315,10 @@ TEST(PlacementRulesPile, EachWindowOpenedKeepsTheTitleBarsBeforeItInSight)
 
 // Six windows opened one after another beside the main window at level 7 (its register test
 // panel shown), where the screen cannot hold them apart: Info, Quick Start, Tracking, Advanced
-// Setup, Diagnostics and Volume, each placed among those opened before it. Then each is closed and
-// opened again at the place its code gives it, among all the others: it comes back to the frame
-// it had, title bar and height as they were, and no other window is moved by it.
+// Setup, Diagnostics and Volume, each placed among those opened before it. Each keeps a piece of
+// its title bar in sight of the windows opened after it, where a click raises it. Then each is
+// closed and opened again at the place its code gives it, among all the others: it comes back to
+// the frame it had, title bar and height as they were, and no other window is moved by it.
 struct PileWindow {
     const char* title;
     QPoint at;
@@ -261,6 +355,23 @@ const PileCase kPiles[] = {
 
 class PlacementRulesPiles : public ::testing::TestWithParam<PileCase> {};
 
+// A point of the title bar of `frames[i]` that none of the frames after it (opened later, so
+// above it) covers, as a user clicks it: half way down the bar, left of its buttons (the last
+// 70 px), tried every 4 px from its left.
+std::optional<QPoint> titleBarPointInSight(const std::vector<QRect>& frames, size_t i)
+{
+    const QRect& f = frames[i];
+    const int y = f.top() + kTitleBar / 2;
+    for (int x = f.left() + 8; x < f.right() - 70; x += 4) {
+        bool hidden = false;
+        for (size_t j = i + 1; j < frames.size() && !hidden; ++j)
+            hidden = frames[j].contains(x, y);
+        if (!hidden)
+            return QPoint(x, y);
+    }
+    return std::nullopt;
+}
+
 // The scene of window `i` of `frames` (the others open) for pile `c`.
 Scene pileSceneOf(const PileCase& c, const std::vector<QRect>& frames, size_t i)
 {
@@ -278,7 +389,7 @@ TEST_P(PlacementRulesPiles, AWindowOpenedAgainComesBackWhereItStoodAndMovesNoOth
     const PileCase& c = GetParam();
     std::vector<QRect> frames;
     for (const PileWindow& w : kSixWindows)
-        frames.push_back(frameFor(pileSceneOf(c, frames, frames.size()), {w.at, w.wanted, w.least, false, false, {}}));
+        frames.push_back(frameFor(pileSceneOf(c, frames, frames.size()), {w.at, w.wanted, w.least, false, false, {}, {}}));
     const QRect client = clientOf(c.mainFrame);
     const QRect panel = panelOf(c.mainFrame);
     const QRect band(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panel.top() - 1));
@@ -288,17 +399,18 @@ TEST_P(PlacementRulesPiles, AWindowOpenedAgainComesBackWhereItStoodAndMovesNoOth
         EXPECT_FALSE(frames[i].intersects(panel)) << at << " covers panel 1 " << text(panel);
         const QRect overMain = frames[i] & client;
         EXPECT_TRUE(overMain.isEmpty() || band.contains(overMain)) << at << " covers the main window above the band";
+        EXPECT_TRUE(titleBarPointInSight(frames, i)) << at << ": the windows opened after it cover its title bar";
     }
     // Closed and opened again, each in turn, among all the others: the frames stand as they stood.
     for (size_t i = 0; i < frames.size(); ++i) {
         const PileWindow& w = kSixWindows[i];
         const QRect again = frameFor(pileSceneOf(c, frames, i),
-                                     {frames[i].topLeft(), w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}});
+                                     {frames[i].topLeft(), w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}, {}});
         EXPECT_EQ(text(again), text(frames[i])) << w.title << " opened again elsewhere";
         // Fitted again where its code put it at its designed place (as a report read of the open
         // windows does): where it stood too.
         const QRect refitted = frameFor(pileSceneOf(c, frames, i),
-                                        {w.at, w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}});
+                                        {w.at, w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}, {}});
         EXPECT_EQ(text(refitted), text(frames[i])) << w.title << " fitted again elsewhere";
     }
 }
@@ -311,7 +423,7 @@ TEST(PlacementRulesKept, GivenUpWhenTheMainWindowOrItsPanelChanged)
     const Scene scene = pileSceneOf(c, {}, 0);
     const QRect overBand(100, 300, 500, 250);
     ASSERT_TRUE(scene.controls.contains(overBand & scene.mainClient));
-    const Request kept{overBand.topLeft(), overBand.size(), {300, 250}, false, false, Kept{overBand, c.mainFrame}};
+    const Request kept{overBand.topLeft(), overBand.size(), {300, 250}, false, false, Kept{overBand, c.mainFrame}, {}};
     EXPECT_EQ(text(frameFor(scene, kept)), text(overBand));
     // Panel 1 grown into the band up to the frame's foot.
     Scene grown = scene;
@@ -424,7 +536,7 @@ TEST(PlacementRulesFractionalScenes, TheWindowsSeenPastTheEdgeLieOnTheScreen)
         scene.mainClient = scene.mainFrame.adjusted(1, 13, -1, -1);
         scene.others = s.others;
         scene.titleBar = 13;
-        const QRect frame = frameFor(scene, {s.at, s.wanted, s.least, false, false, {}});
+        const QRect frame = frameFor(scene, {s.at, s.wanted, s.least, false, false, {}, {}});
         for (const QMargins& device : kOpenboxFrames) {
             for (const bool byFrame : {false, true}) {
                 const QRect shown = onScreen(frame, device, s.screen.ratio, byFrame);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -158,6 +159,67 @@ qint64 barsCovered(const QRect& r, const std::vector<QRect>& taken, int titleBar
     return covered(r, bars);
 }
 
+// The buttons at the right end of a title bar take about this many title bar heights: a click
+// there closes or minimises the window instead of raising it.
+constexpr int kTitleButtonsWidthInBars = 4;
+
+// The title bars of the windows `taken` (in the order they were shown, each above those before it)
+// and where each can still be clicked to raise its window: the pieces of the bar left of its
+// buttons, a title bar's height wide and half of one high, that no window shown after it covers.
+class BarsInReach {
+public:
+    BarsInReach(const std::vector<QRect>& taken, int titleBar) : titleBar_(titleBar)
+    {
+        for (size_t i = 0; i < taken.size(); ++i) {
+            QRect bar = titleBarOf(taken[i], titleBar);
+            bar.setRight(std::max(bar.left(), bar.right() - kTitleButtonsWidthInBars * titleBar));
+            std::vector<QRect> pieces = freeParts(bar, {taken.begin() + std::ptrdiff_t(i) + 1, taken.end()});
+            pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [&](const QRect& p) { return !clickable(p); }),
+                         pieces.end());
+            pieces_.push_back(std::move(pieces));
+        }
+    }
+
+    // How many of the bars a frame `r` shown above them all leaves with no piece a click reaches
+    // (those out of reach already counted too, the same for every `r`).
+    int outOfReach(const QRect& r) const
+    {
+        int out = 0;
+        for (const std::vector<QRect>& pieces : pieces_) {
+            const bool reached = std::any_of(pieces.begin(), pieces.end(), [&](const QRect& piece) {
+                const std::vector<QRect> left = freeParts(piece, {r});
+                return std::any_of(left.begin(), left.end(), [&](const QRect& p) { return clickable(p); });
+            });
+            out += reached ? 0 : 1;
+        }
+        return out;
+    }
+
+private:
+    bool clickable(const QRect& piece) const { return piece.width() >= titleBar_ && 2 * piece.height() >= titleBar_; }
+
+    int titleBar_;
+    std::vector<std::vector<QRect>> pieces_;
+};
+
+// Whether `r` meets any of `rects`.
+bool meetsAny(const QRect& r, const std::vector<QRect>& rects)
+{
+    return std::any_of(rects.begin(), rects.end(), [&](const QRect& t) { return r.intersects(t); });
+}
+
+// What a window keeps uncovered wherever a place does (before it keeps title bars in reach): the
+// title bar and the controls of the window it is opened from, which the user works in beside it.
+// Not for a modal window: its opener takes no input until it is closed.
+std::vector<QRect> sparedOf(const Scene& scene, const Request& request)
+{
+    if (scene.opener.isEmpty() || request.modal)
+        return {};
+    std::vector<QRect> spared{titleBarOf(scene.opener, scene.titleBar)};
+    spared.insert(spared.end(), scene.openerControls.begin(), scene.openerControls.end());
+    return spared;
+}
+
 // The places worth trying for a frame of `frame` size in `region`: where it stands (`at`), against
 // the region's edges, and against each of `taken` (beside it, above or below it, or just below its
 // title bar, `titleBar` rows high), each moved the least into the region; columns first, as the
@@ -181,14 +243,17 @@ std::vector<QPoint> candidatePlaces(const QRect& region, const QSize& frame, con
 }
 
 // The place in one of `regions` (those holding `least`) where the window, at its `wanted` size as
-// far as the region allows, covers least of the title bars of `taken` (`titleBar` rows high), so
-// that each can still be raised and moved, then least of `taken`; of places that cover as much,
-// the one in the earlier region, then the one nearest to `at`.
+// far as the region allows, meets none of `spared` where a place does, then leaves the fewest
+// title bars of `taken` (`titleBar` rows high) out of reach, then covers least of those title
+// bars, so that each can still be raised and moved, then least of `taken`; of places that cover
+// as much, the one in the earlier region, then the one nearest to `at`.
 std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::vector<QRect>& taken, int titleBar,
-                                  const QSize& wanted, const QSize& least, const QPoint& at)
+                                  const std::vector<QRect>& spared, const QSize& wanted, const QSize& least,
+                                  const QPoint& at)
 {
+    const BarsInReach reach(taken, titleBar);
     std::optional<Spot> best;
-    std::pair<qint64, qint64> bestCover;
+    std::tuple<bool, int, qint64, qint64> bestCover;
     int bestDistance = 0;
     for (const QRect& region : regions) {
         if (!holds(region, least))
@@ -196,7 +261,8 @@ std::optional<Spot> leastCovering(const std::vector<QRect>& regions, const std::
         const QSize frame = wanted.boundedTo(region.size());
         for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
             const QRect r(p, frame);
-            const std::pair<qint64, qint64> cover{barsCovered(r, taken, titleBar), covered(r, taken)};
+            const std::tuple<bool, int, qint64, qint64> cover{meetsAny(r, spared), reach.outOfReach(r),
+                                                              barsCovered(r, taken, titleBar), covered(r, taken)};
             const int distance = (p - at).manhattanLength();
             if (!best || cover < bestCover || (cover == bestCover && best->room == region && distance < bestDistance)) {
                 best = Spot{region, p};
@@ -237,29 +303,35 @@ std::optional<QRect> mostShown(const std::vector<QRect>& regions, const std::vec
     return best;
 }
 
-// How a frame `r` covers others, least first: how much of the opener's title bar, how much
-// narrower than `width` it is, how much of the others' title bars, how much lower than `height`
-// it is, how much of the others.
-std::tuple<qint64, int, qint64, int, qint64> coverOf(const QRect& r, const QSize& whole, const std::vector<QRect>& taken,
-                                                     int titleBar, const QRect& opener)
+// How a frame `r` covers others, least first: whether it meets what it spares (its opener's
+// title bar and controls), how many title bars it leaves out of reach, how much of the opener's
+// title bar it covers, how much narrower than `width` it is, how much of the others' title bars it
+// covers, how much lower than `height` it is, how much of the others.
+using Cover = std::tuple<bool, int, qint64, int, qint64, int, qint64>;
+
+Cover coverOf(const QRect& r, const QSize& whole, const std::vector<QRect>& taken, const BarsInReach& reach,
+              int titleBar, const QRect& opener, const std::vector<QRect>& spared)
 {
     const qint64 openerBar = opener.isEmpty() ? 0 : covered(r, {titleBarOf(opener, titleBar)});
-    return {openerBar, whole.width() - r.width(), barsCovered(r, taken, titleBar), whole.height() - r.height(),
-            covered(r, taken)};
+    return {meetsAny(r, spared), reach.outOfReach(r), openerBar, whole.width() - r.width(),
+            barsCovered(r, taken, titleBar), whole.height() - r.height(), covered(r, taken)};
 }
 
 // The place in one of `regions` that gives a window of `wanted` frame size (`least` at least) a
-// usable size, at the height the region allows: clear of the opener's title bar where it can be,
-// at the width the region allows where that is, else at the least usable width (see
-// `leastUsableFrame`), never narrower; there, where it covers least of the title bars of `taken`,
-// then least of `taken`. Of places alike, the one in the earlier region, then the one nearest to
-// `at`.
+// usable size, at the height the region allows: clear of `spared` (its opener's title bar and
+// controls) where it can be, then leaving the fewest title bars out of reach, clear of the
+// opener's title bar where it can be, at the width the region allows where that is, else at the
+// least usable width (see `leastUsableFrame`), never narrower; there, where it covers least of the
+// title bars of `taken`, then least of `taken`. Of places alike, the one in the earlier region,
+// then the one nearest to `at`.
 std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const std::vector<QRect>& taken,
-                                        int titleBar, const QRect& opener, const QSize& wanted, const QSize& least,
-                                        const QRect& area, const QPoint& at)
+                                        int titleBar, const QRect& opener, const std::vector<QRect>& spared,
+                                        const QSize& wanted, const QSize& least, const QRect& area,
+                                        const QPoint& at)
 {
+    const BarsInReach reach(taken, titleBar);
     std::optional<Spot> best;
-    std::tuple<qint64, int, qint64, int, qint64> bestCover;
+    Cover bestCover;
     int bestDistance = 0;
     const QRect* bestRegion = nullptr;
     const QSize usable = leastUsableFrame(area).boundedTo(wanted);
@@ -268,11 +340,13 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
             continue;
         const QSize whole = wanted.boundedTo(region.size());
         // Its whole height, or (where its rows scroll) down from below another's title bar to the
-        // region's foot, at a usable height.
+        // region's foot, at a usable height: at its least height too where the region gives it
+        // that, else (it scrolls at the region's height already) at any usable height.
+        const int lowest = whole.height() < least.height() ? usable.height() : std::max(least.height(), usable.height());
         std::vector<int> heights{whole.height()};
         for (const QRect& t : taken) {
             const int h = region.bottom() - (t.top() + titleBar) + 1;
-            if (h < whole.height() && h >= std::max(least.height(), usable.height()))
+            if (h < whole.height() && h >= lowest)
                 heights.push_back(h);
         }
         std::vector<QSize> frames;
@@ -282,7 +356,7 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
         }
         for (const QSize& frame : frames) {
             for (const QPoint& p : candidatePlaces(region, frame, taken, titleBar, at)) {
-                const auto cover = coverOf(QRect(p, frame), whole, taken, titleBar, opener);
+                const auto cover = coverOf(QRect(p, frame), whole, taken, reach, titleBar, opener, spared);
                 const int distance = (p - at).manhattanLength();
                 const bool alike = bestRegion == &region && best->room.size() == frame;
                 if (!best || cover < bestCover || (cover == bestCover && alike && distance < bestDistance)) {
@@ -314,7 +388,11 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
 // at a usable size, covering least of the others; else it scrolls in the part of the rooms or the
 // band that shows most of it at a usable size; else, where no part clear of the others gives it
 // a usable size, it covers them at a usable size, clear of its opener's title bar where it can
-// be, keeping its width where that allows (see `leastCoveringUsable`).
+// be, keeping its width where that allows (see `leastCoveringUsable`). Wherever it covers others,
+// the places are ranked: clear of the title bar and controls of the window it is opened from
+// where any place is (and clear of the commands the main window keeps clear, see
+// `overTheControls`; panel 1 is never covered), then leaving the fewest title bars out of reach
+// (`BarsInReach`), then as above.
 std::optional<QRect> keptFrame(const Scene& scene, const Request& request)
 {
     const std::optional<Kept>& kept = request.kept;
@@ -341,7 +419,8 @@ Spot withoutMainWindow(const Scene& scene, const Request& request, bool clearHer
         if (const auto part = nearestFreePart(area, scene.others, frame, request.at))
             return {*part, {}};
     }
-    if (const auto spot = leastCovering({area}, scene.others, scene.titleBar, request.wanted, request.least, request.at))
+    if (const auto spot = leastCovering({area}, scene.others, scene.titleBar, sparedOf(scene, request),
+                                        request.wanted, request.least, request.at))
         return *spot;
     return {area, {}};
 }
@@ -359,48 +438,138 @@ std::optional<Spot> wholeInFreeRooms(const std::vector<QRect>& rooms, const Scen
 }
 
 // Over the others in the free rooms, covering least of them, at `frame` size (the size the free
-// rooms give it). A window whose rows scroll is made lower (never narrower) where that keeps title
-// bars in sight that its whole height would cover.
+// rooms give it). Where that size meets its opener's title bar or controls wherever it stands, it
+// scrolls in a part clear of every window that gives it a usable size, else it goes at a usable
+// size, lower or narrower, clear of them (see `leastCoveringUsable`). Where it leaves a title bar
+// out of reach, the window goes where it leaves fewer so, at a usable size, lower or narrower. A
+// window whose rows scroll is also made lower (never narrower) where that keeps title bars in
+// sight that its whole height would cover.
 std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const Scene& scene, const Request& request,
                                         const QSize& frame)
 {
     if (const auto part = wholeInFreeRooms(rooms, scene, frame, request.at))
         return part;
-    const auto spot = leastCovering(rooms, scene.others, scene.titleBar, frame, frame, request.at);
+    const std::vector<QRect> spared = sparedOf(scene, request);
+    const auto spot = leastCovering(rooms, scene.others, scene.titleBar, spared, frame, frame, request.at);
     if (!spot)
         return std::nullopt;
     const QRect placed(*spot->at, frame.boundedTo(spot->room.size()));
     const qint64 bars = barsCovered(placed, scene.others, scene.titleBar);
-    if (bars > 0 && request.least.height() < frame.height()) {
-        const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, frame, request.least,
-                                               scene.area, request.at);
-        if (lower && lower->room.width() == placed.width() && barsCovered(lower->room, scene.others, scene.titleBar) < bars)
-            return lower;
+    if (bars == 0 && !meetsAny(placed, spared))
+        return spot;
+    // A window that scrolls at that size anyway and stands only over its opener there: scrolling in
+    // a part clear of every window first, where one gives it a usable size (a dialog rather keeps
+    // its buttons in sight), else lower or narrower clear of its opener. A window shown whole at
+    // that size keeps it.
+    const bool scrolls = frame.width() < request.wanted.width() || frame.height() < request.wanted.height();
+    const bool placedMeets = meetsAny(placed, spared);
+    if (placedMeets && scrolls && !request.dialog) {
+        if (const auto part = mostShown(rooms, scene.others, frame, request.least, scene.area))
+            return Spot{*part, {}};
     }
+    const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, spared, frame,
+                                           request.least, scene.area, request.at);
+    if (!lower)
+        return spot;
+    const bool lowerMeets = meetsAny(lower->room, spared);
+    if (lowerMeets && !placedMeets)
+        return spot;
+    if (placedMeets && !lowerMeets && scrolls)
+        return lower;
+    const BarsInReach reach(scene.others, scene.titleBar);
+    const int out = reach.outOfReach(placed);
+    const int outLower = reach.outOfReach(lower->room);
+    if (outLower < out)
+        return lower;
+    if (outLower == out && request.least.height() < frame.height() && lower->room.width() == placed.width()
+        && barsCovered(lower->room, scene.others, scene.titleBar) < bars)
+        return lower;
     return spot;
 }
 
+// The frame a spot gives a window of `wanted` size placed from `at` (see `frameFor`).
+QRect frameAt(const Spot& spot, const QSize& wanted, const QPoint& at)
+{
+    const QSize size = wanted.boundedTo(spot.room.size());
+    return {clampedInto(spot.at.value_or(at), spot.room, size), size};
+}
+
+// Whether the frame `spot` gives the window of `request` meets what it spares (see `sparedOf`).
+bool meetsSpared(const Spot& spot, const Scene& scene, const Request& request)
+{
+    return meetsAny(frameAt(spot, request.wanted, request.at), sparedOf(scene, request));
+}
+
+// Over the main window's controls in the parts `band` of the band over them (the band itself, or
+// its parts clear of the commands it keeps clear), where one holds the window at a usable size,
+// covering least of the others; else scrolling in the part of the rooms or the band that shows
+// most of it at a usable size; else covering the others at a usable size, clear of its opener's
+// title bar where it can be, keeping its width where that allows. A place over the band that
+// meets the opener's title bar or controls gives way to a later one clear of them.
+std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vector<QRect>& band, const Scene& scene,
+                                const Request& request)
+{
+    std::vector<QRect> usable;
+    std::copy_if(band.begin(), band.end(), std::back_inserter(usable),
+                 [&](const QRect& part) { return usableIn(part, request.wanted, request.least, scene.area); });
+    const std::vector<QRect> spared = sparedOf(scene, request);
+    const auto overBand =
+        leastCovering(usable, scene.others, scene.titleBar, spared, request.wanted, request.least, request.at);
+    if (overBand && !meetsSpared(*overBand, scene, request))
+        return overBand;
+    std::vector<QRect> regions = rooms;
+    regions.insert(regions.end(), band.begin(), band.end());
+    if (const auto part = mostShown(regions, scene.others, request.wanted, request.least, scene.area))
+        return Spot{*part, {}};
+    const auto covering = leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, spared,
+                                              request.wanted, request.least, scene.area, request.at);
+    if (overBand && (!covering || meetsSpared(*covering, scene, request)))
+        return overBand;
+    return covering;
+}
+
+// Whether a frame `frame` of a window of `wanted` size cuts one of its `commands` that lies inside
+// the frame `than`: shown whole, a command lies inside the frame less the scroll bars (`scrollBar`
+// wide) along the edges where the frame is smaller than the window's content.
+bool cutsCommands(const QRect& frame, const QRect& than, const QSize& wanted, const std::vector<QRect>& commands,
+                  int scrollBar)
+{
+    const QRect shown(QPoint(0, 0), QSize(frame.width() - (frame.height() < wanted.height() ? scrollBar : 0),
+                                          frame.height() - (frame.width() < wanted.width() ? scrollBar : 0)));
+    const QRect shownThere(QPoint(0, 0), than.size());
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const QRect& c) { return shownThere.contains(c) && !shown.contains(c); });
+}
+
 // Over the main window's controls, keeping its menu, toolbar, the controls it keeps in sight and
-// panel 1 in sight, where that band holds the window at a usable size, covering least of the
-// others; else scrolling in the part of the rooms or the band that shows most of it at a usable
-// size; else covering the others at a usable size, clear of its opener's title bar where it can
-// be, keeping its width where that allows.
+// panel 1 in sight (see `overTheBand`). Clear of the commands the main window keeps clear
+// (`Scene::commands`) where that cuts the window no more than over them: each of its own commands
+// shown whole there is shown whole clear of them too (`Request::commands`), its least size too
+// where it had that there (nothing scrolled out of sight), and it meets its opener's title bar and
+// controls only where it met them over the commands too; else over them. Keeping them clear comes
+// before keeping title bars in reach.
 Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const Request& request)
 {
-    const QRect& controls = scene.controls;
-    if (usableIn(controls, request.wanted, request.least, scene.area)) {
-        if (const auto spot =
-                leastCovering({controls}, scene.others, scene.titleBar, request.wanted, request.least, request.at))
-            return *spot;
-    }
-    std::vector<QRect> regions = rooms;
-    regions.push_back(controls);
-    if (const auto part = mostShown(regions, scene.others, request.wanted, request.least, scene.area))
-        return {*part, {}};
-    if (const auto spot = leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, request.wanted,
-                                              request.least, scene.area, request.at))
-        return *spot;
-    return {controls, {}};
+    const std::optional<Spot> over = overTheBand(rooms, {scene.controls}, scene, request);
+    if (!over)
+        return {scene.controls, {}};
+    const auto meetsCommands = [&](const QRect& frame) {
+        return std::any_of(scene.commands.begin(), scene.commands.end(),
+                           [&](const QRect& c) { return frame.intersects(c); });
+    };
+    const QRect overFrame = frameAt(*over, request.wanted, request.at);
+    if (!meetsCommands(overFrame))
+        return *over;
+    const std::optional<Spot> clear = overTheBand(rooms, freeParts(scene.controls, scene.commands), scene, request);
+    if (!clear)
+        return *over;
+    const QRect clearFrame = frameAt(*clear, request.wanted, request.at);
+    const bool cutMore = cutsCommands(clearFrame, overFrame, request.wanted, request.commands, scene.scrollBar)
+        || (holds(overFrame, request.least) && !holds(clearFrame, request.least));
+    const bool meetsOpener = meetsSpared(*clear, scene, request) && !meetsSpared(*over, scene, request);
+    if (meetsCommands(clearFrame) || cutMore || meetsOpener)
+        return *over;
+    return *clear;
 }
 
 }  // namespace
@@ -447,12 +616,21 @@ Spot roomFor(const Scene& scene, const Request& request)
         if (const auto part = mostShown(rooms, others, wanted, least, area))
             return {*part, {}};
     }
-    // Else over the others, covering least of them, at the size the free rooms give it.
+    // Else over the others, covering least of them, at the size the free rooms give it; over the
+    // main window's controls instead where only that keeps clear of its opener's title bar and
+    // controls, and the window scrolls at that size anyway or keeps its size there.
+    const bool overControls = !request.modal && !scene.controls.isEmpty();
     if (const QRect* sizing = whole ? whole : usable) {
-        if (const auto spot = coveringInFreeRooms(rooms, scene, request, wanted.boundedTo(sizing->size())))
-            return *spot;
+        const QSize frame = wanted.boundedTo(sizing->size());
+        if (const auto spot = coveringInFreeRooms(rooms, scene, request, frame)) {
+            if (!overControls || !meetsSpared(*spot, scene, request))
+                return *spot;
+            const Spot band = overTheControls(rooms, scene, request);
+            const bool keepsSize = frameAt(band, wanted, at).size() == frameAt(*spot, wanted, at).size();
+            return meetsSpared(band, scene, request) || (whole && !keepsSize) ? *spot : band;
+        }
     }
-    if (request.modal || scene.controls.isEmpty())
+    if (!overControls)
         return {area, {}};
     return overTheControls(rooms, scene, request);
 }

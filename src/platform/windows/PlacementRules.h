@@ -29,7 +29,7 @@ struct Scene {
     // Empty without a shown panel 1.
     QRect controls;
     // The frames of the program's other shown windows on this screen, which a window keeps clear
-    // of where the screen has room for it.
+    // of where the screen has room for it, in the order they were shown (each above those before).
     std::vector<QRect> others;
     // The height of the title bar at the top of each frame: where a window must cover others, it
     // keeps clear of their title bars first, so that each can still be raised and moved.
@@ -37,6 +37,16 @@ struct Scene {
     // The frame of the window the window is opened from (one of `others`), empty for none: where
     // the window must cover others it keeps clear of that one's title bar before it keeps its width.
     QRect opener;
+    // The controls of that window (global frames of its shown controls, clipped to what it shows):
+    // the window opened from it is placed clear of them and of its title bar wherever a place is.
+    std::vector<QRect> openerControls;
+    // Commands of the main window inside `controls` (the register test panel's Read and Write) that
+    // a window over the controls keeps clear of where a place clear of them shows it without
+    // cutting it more than the band would.
+    std::vector<QRect> commands;
+    // The width of a scroll bar: a window framed smaller than its content shows one along each
+    // edge it is cut at.
+    int scrollBar = 0;
 };
 
 // The frame the placement step last gave a window, and the main window's frame it was given
@@ -65,6 +75,8 @@ struct Request {
     // Where the placement step last put it, in this showing or (a window closed and opened again
     // at the place its code gave it then) when it was last closed.
     std::optional<Kept> kept;
+    // Its commands (its buttons outside the rows that scroll), each from its frame's top-left.
+    std::vector<QRect> commands;
 };
 
 // Where a window goes: the room it is sized into, and the top-left of its frame there when that

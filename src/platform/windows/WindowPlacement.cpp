@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QString>
@@ -106,6 +107,8 @@ public:
     QPointer<QWidget> panel;
     // Controls of the main window that windows placed over its controls leave in sight.
     std::vector<QPointer<QWidget>> inSight;
+    // Commands of the main window that windows placed over its controls keep clear of where they can.
+    std::vector<QPointer<QWidget>> clearOf;
     bool adjusting = false;
     // The program changed the main window's size since it was last fitted.
     bool mainResized = false;
@@ -326,6 +329,29 @@ Needs needsOf(QWidget* w)
     return {whole, whole.expandedTo(w->minimumSize())};
 }
 
+// The commands of `w`, each from its frame's top-left (margins `m`): its shown push buttons, those
+// in scroll areas of its own design left out (they scroll with their rows). None for a window with
+// a layout and no scroll area of the placement's: it keeps its commands in sight down to its
+// least size.
+std::vector<QRect> commandsOf(const QWidget* w, const QMargins& m)
+{
+    const QScrollArea* area = scrollAreaOf(w);
+    if (w->layout() && !area)
+        return {};
+    const QWidget* content = area && area->widget() ? area->widget() : w;
+    std::vector<QRect> commands;
+    for (const QPushButton* b : content->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(content) || b->window() != w)
+            continue;
+        bool scrollsWithRows = false;
+        for (const QWidget* p = b->parentWidget(); p && p != content && !scrollsWithRows; p = p->parentWidget())
+            scrollsWithRows = qobject_cast<const QAbstractScrollArea*>(p) != nullptr;
+        if (!scrollsWithRows)
+            commands.emplace_back(b->mapTo(content, QPoint(m.left(), m.top())), b->size());
+    }
+    return commands;
+}
+
 // The screen a window is on: the one that holds most of its frame. A window its code has not
 // placed yet opens on the main window's screen.
 const QScreen* screenOf(const QWidget* w, const PlacementFilter& f)
@@ -366,6 +392,20 @@ QRect overControls(const PlacementFilter& f, const QRect& area)
     return QRect(QPoint(area.left(), top), QPoint(area.right(), std::min(area.bottom(), panel.top() - 1)));
 }
 
+// The frames of the shown commands the main window keeps clear (see `keepClear`) inside `controls`.
+std::vector<QRect> commandsKeptClear(const PlacementFilter& f, const QRect& controls)
+{
+    std::vector<QRect> commands;
+    for (const QPointer<QWidget>& c : f.clearOf) {
+        if (c && c->isVisible() && c->window() == f.main) {
+            const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+            if (controls.intersects(r))
+                commands.push_back(r & controls);
+        }
+    }
+    return commands;
+}
+
 // The frames of the program's other shown windows on `area` that `w` keeps clear of: every window
 // the placement step places, not the main window, not minimised, and not one still waiting to be
 // fitted again after the main window changed size. A window shown before is fitted again clear of
@@ -377,7 +417,7 @@ QRect overControls(const PlacementFilter& f, const QRect& area)
 std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, const QRect& area)
 {
     const qulonglong order = stateOf(w).shownOrder;
-    std::vector<QRect> frames;
+    std::vector<std::pair<qulonglong, QRect>> shown;
     for (const QWidget* o : QApplication::topLevelWidgets()) {
         if (o == w || o == f.main || !o->isVisible() || o->isMinimized() || !placedWindow(o)
             || std::find(f.refitPending.begin(), f.refitPending.end(), o) != f.refitPending.end())
@@ -388,8 +428,13 @@ std::vector<QRect> otherWindows(const PlacementFilter& f, const QWidget* w, cons
             continue;
         const QRect frame = byProgram ? state.placedFrame().value_or(frameOf(o)) : frameOf(o);
         if (frame.intersects(area))
-            frames.push_back(frame);
+            shown.emplace_back(state.shownOrder, frame);
     }
+    // In the order they were shown: a window shown later stands above those before it.
+    std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QRect> frames;
+    for (const auto& s : shown)
+        frames.push_back(s.second);
     return frames;
 }
 
@@ -404,6 +449,33 @@ QRect openerFrame(const PlacementFilter& f, const QWidget* w, const std::vector<
     const QRect frame =
         state.placedBy == PlacedBy::Program ? state.placedFrame().value_or(frameOf(active)) : frameOf(active);
     return std::find(others.begin(), others.end(), frame) != others.end() ? frame : QRect();
+}
+
+// The controls of the window a window is opened from, framed `opener` (see `openerFrame`; none
+// for an empty frame): its shown widgets that hold no shown widget (buttons, boxes, labels, rows,
+// plots), each cut to what the widgets around it show, placed in that frame.
+std::vector<QRect> openerControls(const QRect& opener)
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (opener.isEmpty() || !active)
+        return {};
+    const QMargins m = frameMargins(active);
+    const QPoint client = opener.topLeft() + QPoint(m.left(), m.top());
+    std::vector<QRect> controls;
+    for (const QWidget* c : active->findChildren<QWidget*>()) {
+        if (c->window() != active || !c->isVisibleTo(active))
+            continue;
+        const QList<QWidget*> inner = c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(inner.begin(), inner.end(), [&](const QWidget* i) { return i->isVisibleTo(active); }))
+            continue;
+        QRect r(c->mapTo(active, QPoint(0, 0)), c->size());
+        for (const QWidget* p = c->parentWidget(); p && p != active && !r.isEmpty(); p = p->parentWidget())
+            r &= QRect(p->mapTo(active, QPoint(0, 0)), p->size());
+        r &= active->rect();
+        if (!r.isEmpty())
+            controls.push_back(r.translated(client));
+    }
+    return controls;
 }
 
 // The frame a window of frame margins `m` keeps (see `placed::KeptPlace`) while its code asks for
@@ -549,8 +621,18 @@ void fitWindow(PlacementFilter& f, QWidget* w)
     const QRect mainFrame = isMain || userPlaced ? QRect() : WindowPlacement::mainFrame();
     const QRect mainClient = mainFrame.isEmpty() ? QRect() : f.main->geometry();
     const std::vector<QRect> others = isMain || userPlaced ? std::vector<QRect>() : otherWindows(f, w, area);
-    const placement::Scene scene{area, mainFrame, mainClient, mainFrame.isEmpty() ? QRect() : overControls(f, area),
-                                 others, m.top(), openerFrame(f, w, others)};
+    const QRect controls = mainFrame.isEmpty() ? QRect() : overControls(f, area);
+    const QRect opener = openerFrame(f, w, others);
+    const placement::Scene scene{area,
+                                 mainFrame,
+                                 mainClient,
+                                 controls,
+                                 others,
+                                 m.top(),
+                                 opener,
+                                 openerControls(opener),
+                                 commandsKeptClear(f, controls),
+                                 w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w)};
     const QSize designed = state.designedSize.value_or(QSize());
     const bool keeps = !isMain && !userPlaced;
     const placement::Request request{here,
@@ -558,7 +640,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
                                      (scrollAreaOf(w) ? needs.wanted : needs.least).grownBy(m),
                                      w->isModal(),
                                      w->isModal() || qobject_cast<const QDialog*>(w) != nullptr,
-                                     keeps ? keptFor(state, designed, m) : std::nullopt};
+                                     keeps ? keptFor(state, designed, m) : std::nullopt,
+                                     commandsOf(w, m)};
     const placement::Spot spot = placement::roomFor(scene, request);
     const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
@@ -1133,6 +1216,14 @@ void WindowPlacement::keepInSight(const std::vector<QWidget*>& controls)
     if (!f)
         return;
     f->inSight.assign(controls.begin(), controls.end());
+}
+
+void WindowPlacement::keepClear(const std::vector<QWidget*>& commands)
+{
+    PlacementFilter* f = filter();
+    if (!f)
+        return;
+    f->clearOf.assign(commands.begin(), commands.end());
 }
 
 void WindowPlacement::unregisterMainWindow(QWidget* main)

@@ -66,6 +66,11 @@ public:
     // sensor, speed and time-out selectors): a window placed over the main window's controls stays
     // below those of them that are shown.
     static void keepInSight(const std::vector<QWidget*>& controls);
+    // Commands of the registered main window that the user works while other windows are open (the
+    // register test panel's Read and Write): a window placed over the main window's controls keeps
+    // clear of those of them that are shown where it can without being cut more (unlike the
+    // controls kept in sight, the band it may cover still reaches above them).
+    static void keepClear(const std::vector<QWidget*>& commands);
 
     // `window` keeps controls beyond the size its code gives it on purpose, out of sight until its
     // own handlers make it larger: its content is that size, not where its last control ends (a
