@@ -152,6 +152,32 @@ protected:
     }
 
 public:
+    // The program ends; a new run of it starts from the settings and what it kept on disk.
+    void newRun(const QString& keptFile)
+    {
+        hideOtherWindows();
+        window.reset();
+        settleWindows();
+        setProgramEnding(false);
+        setEndAskedBySystem(false);
+        UnitUndo::reset();
+        ForgetOwedPauses();
+        shell().connected = false;
+        ASSERT_TRUE(UnitUndo::instance().keepOnDisk(keptFile));
+        window = std::make_unique<frmMain>(settings, folders);
+        window->onEndProgram = [] {};
+        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
+        window->show();
+        settleWindows();
+    }
+
+    // No way out under way and no exchange in flight.
+    void untilQuiet()
+    {
+        (void)QTest::qWaitFor([] { return !UnitUndo::instance().leaving() && !IsExchangeBusy(); }, 30000);
+        settleWindows();
+    }
+
     // The unit with the routines the operations start: the command register, the mapping
     // command (a mapping or AutoTrim that never ends by itself), the stored echo map, the table
     // and its unlock register, and the radar's digitising (which never ends by itself either).

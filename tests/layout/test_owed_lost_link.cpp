@@ -264,30 +264,6 @@ protected:
         shell().gsCommPortName = portName;
     }
 
-    void newRun()
-    {
-        hideOtherWindows();
-        window.reset();
-        settleWindows();
-        setProgramEnding(false);
-        setEndAskedBySystem(false);
-        UnitUndo::reset();
-        ForgetOwedPauses();
-        shell().connected = false;
-        ASSERT_TRUE(UnitUndo::instance().keepOnDisk(owedFile));
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        settleWindows();
-    }
-
-    void untilQuiet()
-    {
-        (void)QTest::qWaitFor([] { return !UnitUndo::instance().leaving() && !IsExchangeBusy(); }, 30000);
-        settleWindows();
-    }
-
     sim::PtyFrontEnd hart{sim, sim::SerialProtocol::Hart};
     std::unique_ptr<sim::UdpFrontEnd> udp;
     sim::DialUpModemFrontEnd modem{sim};
@@ -357,7 +333,7 @@ TEST_P(OwedAfterLostLink, IsPutBackAtTheNextIdentification)
             EXPECT_TRUE(told) << answers.texts.join(" | ").toStdString();
         }
         ASSERT_NO_FATAL_FAILURE(linkBack(c.line, c.back));
-        ASSERT_NO_FATAL_FAILURE(newRun());
+        ASSERT_NO_FATAL_FAILURE(newRun(owedFile));
         window->toolbarButton(1)->click();
         break;
     }

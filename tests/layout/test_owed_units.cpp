@@ -152,31 +152,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !tcp.isBusy(); }, 30000)) << "the unit is still answering";
     }
 
-    // The program ends; a new run of it starts from the settings and what it kept on disk.
-    void newRun(const QString& keptFile)
-    {
-        hideOtherWindows();
-        window.reset();
-        settleWindows();
-        setProgramEnding(false);
-        setEndAskedBySystem(false);
-        UnitUndo::reset();
-        ForgetOwedPauses();
-        shell().connected = false;
-        ASSERT_TRUE(UnitUndo::instance().keepOnDisk(keptFile));
-        window = std::make_unique<frmMain>(settings, folders);
-        window->onEndProgram = [] {};
-        ASSERT_EQ(window->logic().Form_Load(), MainShell::LoadResult::Loaded);
-        window->show();
-        settleWindows();
-    }
-
-    void untilQuiet()
-    {
-        (void)QTest::qWaitFor([] { return !UnitUndo::instance().leaving() && !IsExchangeBusy(); }, 30000);
-        settleWindows();
-    }
-
     QString owedFile;
     QMetaObject::Connection watch;
     bool lost = false;
