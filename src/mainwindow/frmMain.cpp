@@ -478,6 +478,9 @@ QWidget* frmMain::buildRegisterTestPanel(QWidget* central)
     field("lblNoOfRegs", "NoOfRegs:", "txtNoOfRegs", "1");
     field("lblData", "Data:", "txtData", "");
     UserFocus::takesOnlyTheUsersInput(panel->findChild<QLineEdit*>(QStringLiteral("txtNoOfRegs")));
+    // Enter moves on to the next box, as in every entry box of the program.
+    for (const char* name : {"txtAddr", "txtNoOfRegs", "txtData"})
+        UserFocus::movesOnByEnter(panel->findChild<QLineEdit*>(QString::fromLatin1(name)));
     fieldRow->addStretch(1);
     auto* commands = new QVBoxLayout;
     for (int i = 0; i < int(kTestButtonCaptions.size()); ++i) {
