@@ -193,7 +193,9 @@ void frmMain::buildMenus()
     on("mnuFileInitialiseSonar", [] { ServiceTools::instance().mnuFileInitialiseSonar_Click(); });
     on("mnuFileInitialiseGantorel", [] { ServiceTools::instance().mnuFileInitialiseGantorel_Click(); });
     on("mnuFileExit", [this] { logic_->mnuFileExit_Click(); });
-    on("mnuViewToolbar", [this](bool checked) { tbToolBar_->setVisible(checked); });
+    // The toolbar hidden with a button or the device list focused leaves the focus with the
+    // window, not on the next control ("Speed:").
+    on("mnuViewToolbar", [this](bool checked) { GreyedFocus::setVisible(tbToolBar_, checked); });
     on("mnuViewStatusBar", [this](bool checked) { statusBar()->setVisible(checked); });
     on("mnuViewOptions", [] { OptionsAndTankView::instance().showOptions(); });
     on("mnuHelpContents", [this] { logic_->mnuHelpContents_Click(); });
