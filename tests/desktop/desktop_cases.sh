@@ -938,6 +938,54 @@ case_clicked_then_left_down() {
   finish
 }
 
+# The register test panel with real keys: "Addr:" clicked, a number typed and Enter pressed to move
+# on, then digits typed at once. Enter moves on to "NoOfRegs:" as the user's Tab would, so the
+# digits go in there; "Speed:" and "Time out:" stay as they were and the unit still answers. On
+# screen $1 at scale $2, devsim on a serial line that hears only 19200.
+case_enter_moves_on_regs() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="${2:-1}"
+  local main='^Kelta Vox - '
+  desk_start_x
+  desk_access 7
+  desk_start_devsim_pty --still --strict-speed --model 0
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  local speed timeout title mark focused regs addr
+  map
+  speed="$(row_box_text "$main" 'Speed:')" || abort "no Speed box in the main window"
+  timeout="$(row_box_text "$main" 'Time out:')" || abort "no Time out box in the main window"
+  [ -n "$speed" ] && [ -n "$timeout" ] || abort "the Speed and Time out boxes are not shown (access level?)"
+  title="$(title_of "$main")"
+  raise_window "$main"
+  nap 0.5
+  click_widget "$main" '' '^txtAddr$' ''
+  nap 0.3
+  key ctrl+a
+  type_text 40
+  key Return
+  type_text 3
+  nap 0.5
+  map
+  focused="$(grep '^focus' "$MAP" | cut -f4)"
+  log "after Enter: focus $(grep '^focus' "$MAP" | cut -f2- | tr '\t' ' ')"
+  addr="$(widget_text "$main" QLineEdit '^txtAddr$' '')"
+  regs="$(widget_text "$main" QLineEdit '^txtNoOfRegs$' '')"
+  [ "$focused" = txtNoOfRegs ] || fail "Enter in Addr: moved the focus to \"$focused\", not to NoOfRegs:"
+  [ "$addr" = 40 ] || fail "Addr: shows \"$addr\", not 40"
+  [ "$regs" = 3 ] || fail "the 3 typed after Enter did not reach NoOfRegs: (it shows \"$regs\")"
+  [ "$(row_box_text "$main" 'Speed:')" = "$speed" ] || fail "Speed: turned from \"$speed\" to \"$(row_box_text "$main" 'Speed:')\""
+  [ "$(row_box_text "$main" 'Time out:')" = "$timeout" ] || fail "Time out: turned from \"$timeout\" to \"$(row_box_text "$main" 'Time out:')\""
+  [ "$(title_of "$main")" = "$title" ] || fail "the title became \"$(title_of "$main")\" (was \"$title\")"
+  # The unit still answers at its speed: Diagnostics reads it.
+  mark="$(log_mark)"
+  click_toolbar Diag
+  wait_for 15 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -q ' < '" || fail "after the keys the unit no longer answers"
+  shot regs
+  finish
+}
+
 # Scrolls window $1 to its end as a user does: wheel notches over its longest vertical scroll bar
 # and, unless $2 is "down", its longest horizontal one, until the widget map no longer changes (at
 # most 60 notches each).
