@@ -585,6 +585,9 @@ TEST_F(QuickStartRules, ARowTheProgramDoesNotKnowIsWrittenByNoRuleOfTheWindow)
             c.define();
             setTxFrequency(c.khz);
             open(c.model, c.version);
+            // No row is left marked by the case before.
+            for (int r = 0; r < kQuickStartRows; ++r)
+                screen.row(r).tag = kTagFalse;
             if (!known)
                 params().gvParamTable.set(0, c.row, ParamColumn::Type, ParamCell(2));
             status.clear();
