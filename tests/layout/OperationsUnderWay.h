@@ -239,7 +239,6 @@ public:
         QToolButton* b = window->toolbarButton(QString::fromLatin1(key));
         ASSERT_NE(b, nullptr) << key;
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
-        activateMain();
         b->click();
         settleWindows();
     }
