@@ -349,6 +349,9 @@ protected:
     QString portName;
     QMetaObject::Connection watch;
     bool lost = false;
+    // The program's own attempt to connect again after a port error has ended.
+    bool reconnectEnded = false;
+    static constexpr int kReconnectEndsMs = 60000;
 };
 
 } // namespace
@@ -365,6 +368,8 @@ TEST_P(OwedAfterLostLink, IsPutBackAtTheNextIdentification)
     for (int r : c.op.registers)
         before[r] = reg(r);
 
+    if (auto* connections = dynamic_cast<ConnectionManager*>(&ConnectionServices::instance()))
+        QObject::connect(connections, &ConnectionManager::commErrorHandled, window.get(), [this] { reconnectEnded = true; });
     loseTheLinkAtTheChange(c.op, c.line);
     ASSERT_NO_FATAL_FAILURE(c.op.start(*this));
     ASSERT_TRUE(QTest::qWaitFor([this] { return lost; }, 20000)) << "the change did not go out";
@@ -380,8 +385,15 @@ TEST_P(OwedAfterLostLink, IsPutBackAtTheNextIdentification)
         changed = changed || reg(r) != before[r];
     ASSERT_TRUE(changed) << "nothing reached the unit after the link was lost: nothing is owed";
     // A line the program found gone and hung up by itself: panel 1 still says what it could not
-    // put back, whatever the program and the stopped operation said since.
+    // put back, whatever the program and the stopped operation said since (on a serial line,
+    // once its own attempt to connect again has ended).
     if (!shell().connected && c.window == OpWindow::Open) {
+        if (overPty(c.line) || c.line == Line::Modem) {
+            if (auto* connections = dynamic_cast<ConnectionManager*>(&ConnectionServices::instance()))
+                (void)waitUntil(kReconnectEndsMs, [this] { return reconnectEnded; },
+                                {WakeOn(connections, &ConnectionManager::commErrorHandled)});
+            untilQuiet();
+        }
         const QString shown = window->statusPanels().panelLabel(kPanelStatus)->text();
         EXPECT_TRUE(shown.contains("Could not put back: ")) << shown.toStdString();
     }
