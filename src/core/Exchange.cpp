@@ -1321,7 +1321,8 @@ bool Exchange::dropOwedReply(CommPort& port, CoreState::OwedReplies& owed)
 // A request sent for a stream the unit sends behind its answer (see SendForStream): the owed
 // replies are let come and the line falls quiet before it goes out, as for every request; then
 // what comes is waited for until this request's answer has come with `after` bytes behind it, or
-// the reply wait has passed (a reply still arriving at its end given a whole reply's line time).
+// the reply wait and the pause after it have passed (a reply still arriving at the wait's end given
+// a whole reply's line time).
 // What came before the answer is an earlier reply's, dropped; from the answer on, what comes is
 // taken until the line has been quiet for a character gap. Without an answer, all that came.
 StreamHead Exchange::sendForStream(int after)
@@ -1340,6 +1341,9 @@ StreamHead Exchange::sendForStream(int after)
     if (!waitUntil(waitMs, headIn, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)})
         && arrivingAtTimeOut(timeOutAtMs))
         extendForArriving(headIn);
+    // An answer that comes in the pause after the wait is this request's, as an exchange takes one.
+    if (port->isOpen() && answerStartsAt(after) < 0)
+        waitUntil(kPauseMs, headIn, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
     takeSerialBytes();
     const qsizetype at = answerStartsAt(0);
     head.answered = at >= 0;

@@ -35,7 +35,8 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes);
 // the port itself and holds the line busy meanwhile. As for every request, the replies the unit
 // still owes are let come and the line falls quiet before it goes out, once: a second send would
 // start the stream again. Its answer (a frame of noBytes that answers it, as QueryModBus checks
-// one) is waited for with `after` bytes behind it, as long as an exchange waits for its reply.
+// one) is waited for with `after` bytes behind it, as an exchange waits for its reply: the reply
+// wait, and the pause after it.
 struct StreamHead {
     bool sent = false;      // the request went out (else the port's error says why)
     bool answered = false;  // bytes starts with the request's answer

@@ -4,7 +4,6 @@
 #include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/NumberFormat.h"
-#include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "link/ConnectionManager.h"
