@@ -11,6 +11,7 @@
 
 #include "TestPaths.h"
 #include "ExchangeTestSupport.h"
+#include "ServiceTestSupport.h"
 
 #include "core/Exchange.h"
 #include "core/RegisterAccess.h"
@@ -95,18 +96,6 @@ struct StreamLoggerView final : TestLoggerView {
     bool stopLogChecked() const override { return false; }
     void setStopLogChecked(bool) override {}
     QString output;
-};
-
-// Panel 1 as the runs set it; each listening cycle's text sends the stream's next burst.
-class StreamCycleStatus final : public RecordingStatusSink {
-public:
-    void putPanelText(int panel, const QString& text) override
-    {
-        RecordingStatusSink::putPanelText(panel, text);
-        if (panel == 1 && onText)
-            onText(text);
-    }
-    std::function<void(const QString&)> onText;
 };
 
 class StreamEchoTable : public test::CoreFixture, public testing::WithParamInterface<StreamRow> {
@@ -214,7 +203,8 @@ protected:
     QTemporaryDir devices;
     QTemporaryDir folder;
     test::ScopedConnection connection;
-    StreamCycleStatus cycles;
+    // Each listening cycle's text in panel 1 sends the stream's next burst.
+    test::PanelOneHookedStatus cycles;
     sim::Simulator sim;
     sim::SimUnit* unit = nullptr;
     sim::PtyFrontEnd rtu{sim};
