@@ -2655,17 +2655,19 @@ same_frames() {
 }
 
 # The program's shown windows as "place|title|x y w h" a line, bottom of the window manager's
-# stacking first: its place there, its title and its frame (screen pixels).
+# stacking first: its place there, its title and its frame (screen pixels). The stacking and each
+# window's frame and title are asked of the X server once.
 frames_stacked() {
-  local line title id place
-  while read -r line; do
-    title="$(cut -d' ' -f9- <<<"$line")"
+  local -A place
+  local n=0 listed id cx cy cw ch fx fy fw fh title
+  for listed in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do
+    place[$((listed))]=$n
+    n=$((n + 1))
+  done
+  while read -r id cx cy cw ch fx fy fw fh title; do
     [ -n "$title" ] || continue
-    id="$(x_window_id "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$title")\$")"
-    [ -n "$id" ] || continue
-    place="$(stacking_place "$id")"
-    echo "${place:-0}|$title|$(cut -d' ' -f5-8 <<<"$line")"
-  done <<<"$(x_windows)" | sort -t'|' -k1,1n
+    echo "${place[$((id))]:-0}|$title|$fx $fy $fw $fh"
+  done <<<"$(x_windows_by_id)" | sort -t'|' -k1,1n
 }
 
 # The shown controls of window $1 (its exact title) that a user reads or clicks (texts, boxes,
@@ -2683,9 +2685,12 @@ controls_in_frame() {
 }
 
 # A point "x y" of the title bar of the window titled exactly $1 that no window stacked above it
-# covers (its buttons at the right end left out); empty when there is none.
+# covers (its buttons at the right end left out); empty when there is none. $2: the windows as
+# frames_stacked gave them, where the caller has them already.
 title_bar_point() {
-  frames_stacked | awk -F'|' -v t="$1" '
+  local stacked="${2:-}"
+  [ -n "$stacked" ] || stacked="$(frames_stacked)"
+  awk -F'|' -v t="$1" '
     { place[NR] = $1; title[NR] = $2; split($3, f, " "); x[NR] = f[1]; y[NR] = f[2]; w[NR] = f[3]; h[NR] = f[4] }
     $2 == t { me = NR }
     END {
@@ -2697,7 +2702,7 @@ title_bar_point() {
           if (place[i] > place[me] && px >= x[i] && px < x[i] + w[i] && py >= y[i] && py < y[i] + h[i]) hidden = 1
         if (!hidden) { print px, py; exit }
       }
-    }'
+    }' <<<"$stacked"
 }
 
 # A click on the box of row $2 in window $1 lands there: that window becomes the active one.
@@ -2884,11 +2889,12 @@ pile_frames() {
 # its title bar covered, the window activated through the window manager; the keys once it is
 # the active window.
 pile_close_by_keys() {
-  local title id point
+  local title id point stacked
   map
   title="$(title_of "$1")"
   id="$(find_lines window "$1" | head -n 1 | cut -f9)"
-  point="$(title_bar_point "$(frames_stacked | cut -d'|' -f2 | grep -Fx -- "$title" | head -n 1)")"
+  stacked="$(frames_stacked)"
+  point="$(title_bar_point "$(cut -d'|' -f2 <<<"$stacked" | grep -Fx -- "$title" | head -n 1)" "$stacked")"
   if [ -n "$point" ]; then
     # shellcheck disable=SC2086
     xdotool mousemove --sync $point click 1
@@ -2924,10 +2930,12 @@ case_pile_reopened() {
     expect_on_screen "$title" "$frame"
     rects_meet "$frame" "$panel" && fail "the frame of \"$title\" ($frame) covers the status panel ($panel)"
   done <<<"$(frames_but_main)"
+  local stacked
+  stacked="$(frames_stacked)"
   while IFS='|' read -r _ title frame; do
     [[ "$title" == *" - ID: "* ]] && continue
-    [ -n "$(title_bar_point "$title")" ] || fail "no piece of the title bar of \"$title\" ($frame) is in sight"
-  done <<<"$(frames_stacked)"
+    [ -n "$(title_bar_point "$title" "$stacked")" ] || fail "no piece of the title bar of \"$title\" ($frame) is in sight"
+  done <<<"$stacked"
   local -a items
   IFS='+' read -ra items <<<"$set"
   for round in $(seq "$rounds"); do
