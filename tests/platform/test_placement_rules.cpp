@@ -213,6 +213,81 @@ TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
 }
 
+// A window shown whole where it would cover the rows of the window it is opened from, or Read and
+// Write, gives that size up for a place clear of them only where that place shows at least half
+// of it across and down (or its least size); else it stays whole over them. In a slit beside its
+// opener Diagnostics' switch view showed its percent boxes and "Log" past its foot and right edge.
+struct SparedCase {
+    RuleCase scene;
+    // Read and Write in the band over the main window's controls, if shown.
+    std::vector<QRect> readAndWrite;
+    // Whether it stays whole over them; else it stands clear of them at half its size at least.
+    bool whole;
+};
+
+void PrintTo(const SparedCase& c, std::ostream* os)
+{
+    *os << c.scene.name;
+}
+
+class PlacementRulesSpared : public ::testing::TestWithParam<SparedCase> {};
+
+const SparedCase kSpared[] = {
+    // The offscreen screen of the Diagnostics tests (800x800), level 3: Info below the main window
+    // taken for the opener. Right of Info 316 px stand free: 40 % of the switch view, 44 % of the
+    // echo view.
+    {{"SwitchViewOverInfo_800x800_Level3", {0, 0, 800, 800}, {0, 0, 769, 133}, 78, {{"Info", {0, 133, 484, 564}}},
+      {0, 136}, {797, 448}, {797, 448}, "Info"},
+     {}, true},
+    {{"EchoViewOverInfo_800x800_Level3", {0, 0, 800, 800}, {0, 0, 769, 133}, 78, {{"Info", {0, 133, 484, 564}}},
+      {0, 136}, {720, 479}, {720, 479}, "Info"},
+     {}, true},
+    // A narrower Info leaves 400 px, more than half the echo view: it scrolls there.
+    {{"EchoViewBesideNarrowInfo_800x800_Level3", {0, 0, 800, 800}, {0, 0, 769, 133}, 78,
+      {{"Info", {0, 133, 400, 564}}}, {0, 136}, {720, 479}, {720, 479}, "Info"},
+     {}, false},
+    // 800x600, level 7, the main window over most of the screen: Read and Write in the middle of the
+    // band leave parts of it under half the window's width beside them and under half its height
+    // above and below them.
+    {{"WideWindowOverReadAndWrite_800x600_Level7", {0, 0, 800, 600}, {0, 0, 769, 560}, 96, {}, {27, 27},
+      {790, 440}, {790, 440}},
+     {{348, 280, 104, 22}, {348, 308, 104, 22}}, true},
+    // Lower, the part below them shows more than half of it.
+    {{"LowWindowBelowReadAndWrite_800x600_Level7", {0, 0, 800, 600}, {0, 0, 769, 560}, 96, {}, {27, 27},
+      {790, 380}, {790, 380}},
+     {{348, 280, 104, 22}, {348, 308, 104, 22}}, false},
+};
+
+TEST_P(PlacementRulesSpared, GivesUpItsWholeSizeOnlyForAPlaceShowingHalfOfIt)
+{
+    const SparedCase& c = GetParam();
+    const RuleCase& rc = c.scene;
+    Scene scene = sceneOf(rc);
+    scene.commands = c.readAndWrite;
+    scene.scrollBar = kScrollBar;
+    const QRect frame = frameFor(scene, {rc.at, rc.wanted, rc.least, false, false, {}, {}});
+    const std::string at = text(frame);
+    EXPECT_TRUE(rc.area.contains(frame)) << at << " is not inside the screen";
+    const QRect overMain = frame & scene.mainClient;
+    EXPECT_TRUE(overMain.isEmpty() || scene.controls.contains(overMain)) << at << " covers the main window above the band";
+    EXPECT_FALSE(frame.intersects(panelOf(rc.mainFrame))) << at << " covers panel 1";
+    if (c.whole) {
+        EXPECT_EQ(frame.size(), rc.wanted) << at << " gave up its whole size";
+        return;
+    }
+    std::vector<QRect> spared = c.readAndWrite;
+    spared.insert(spared.end(), scene.openerControls.begin(), scene.openerControls.end());
+    if (!scene.opener.isEmpty())
+        spared.emplace_back(scene.opener.topLeft(), QSize(scene.opener.width(), kTitleBar));
+    for (const QRect& r : spared)
+        EXPECT_FALSE(frame.intersects(r)) << at << " covers " << text(r);
+    EXPECT_GE(2 * frame.width(), rc.wanted.width()) << at << " shows less than half its width";
+    EXPECT_GE(2 * frame.height(), rc.wanted.height()) << at << " shows less than half its height";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesSpared, ::testing::ValuesIn(kSpared),
+                         [](const ::testing::TestParamInfo<SparedCase>& p) { return std::string(p.param.scene.name); });
+
 // 1366x768, level 7: the register test panel's Read and Write (right of its output box) lie in the
 // band over the main window's controls. A window no free room holds goes over the band clear of
 // them at a usable size, scrolling there where no place clear of them holds it whole (the Flow

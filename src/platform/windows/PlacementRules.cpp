@@ -15,6 +15,12 @@ namespace {
 // a table a piece at a time.
 constexpr int kUsableShareDivisor = 3;
 
+// A window shown whole where it would cover what it spares (see `sparedOf`) gives that size up for a
+// place clear of them only where that place shows at least this share of it across and down, or
+// its least size: narrower or lower, its rows and plots are read a piece at a time, and the user
+// would rather have it whole over them and move it where they are wanted.
+constexpr int kClearShareDivisor = 2;
+
 }  // namespace
 
 QSize leastUsableFrame(const QRect& area)
@@ -224,6 +230,20 @@ std::vector<QRect> sparedOf(const Scene& scene, const Request& request)
     return spared;
 }
 
+// Whether a frame of `clear` size, clear of what a window spares, shows enough of the window of
+// `request` that would have `frame` size over them to be taken instead: any usable size where it
+// scrolls at `frame` already, else its least size, or at least the share `kClearShareDivisor` of
+// `frame` across and down.
+bool showsEnough(const QSize& clear, const QSize& frame, const Request& request)
+{
+    if (frame.width() < request.wanted.width() || frame.height() < request.wanted.height())
+        return true;
+    const QSize needed = request.least.boundedTo(frame);
+    if (clear.width() >= needed.width() && clear.height() >= needed.height())
+        return true;
+    return kClearShareDivisor * clear.width() >= frame.width() && kClearShareDivisor * clear.height() >= frame.height();
+}
+
 // The places worth trying for a frame of `frame` size in `region`: where it stands (`at`), against
 // the region's edges, and against each of `taken` (beside it, above or below it, or just below its
 // title bar, `titleBar` rows high), each moved the least into the region; columns first, as the
@@ -394,9 +414,10 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
 // a usable size, it covers them at a usable size, clear of its opener's title bar where it can
 // be, keeping its width where that allows (see `leastCoveringUsable`). Wherever it covers others,
 // the places are ranked: clear of the title bar and controls of the window it is opened from and
-// of the commands the main window keeps clear (`sparedOf`) where any place is, at any usable size
-// (a window that would meet them at its whole size scrolls clear of them; panel 1 is never
-// covered), then leaving the fewest title bars out of reach (`BarsInReach`), then as above.
+// of the commands the main window keeps clear (`sparedOf`) where any place is, at a usable size
+// (a window that would meet them at its whole size scrolls clear of them where that shows at least
+// half of it, `showsEnough`; panel 1 is never covered), then leaving the fewest title bars out of
+// reach (`BarsInReach`), then as above.
 std::optional<QRect> keptFrame(const Scene& scene, const Request& request)
 {
     const std::optional<Kept>& kept = request.kept;
@@ -461,15 +482,19 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
     const qint64 bars = barsCovered(placed, scene.others, scene.titleBar);
     if (bars == 0 && !meetsAny(placed, spared))
         return spot;
-    // A window that stands over its opener's controls or title bar at that size wherever it stands
-    // gives up that size for a place clear of them, and scrolls: in a part clear of every window
-    // first, where one gives it a usable size, else lower or narrower over the others. A dialog
-    // shown whole at that size keeps it, its buttons in sight, and covers others rather than scroll
-    // beside them.
+    // A window that stands over what it spares at that size wherever it stands gives up that size
+    // for a place clear of them, and scrolls: in a part clear of every window first, where one gives
+    // it a usable size, else lower or narrower over the others. A window shown whole at that size
+    // does so only where the place shows enough of it (`showsEnough`), and a dialog shown whole keeps
+    // its size, its buttons in sight: either covers others rather than scroll beside them.
     const bool scrolls = frame.width() < request.wanted.width() || frame.height() < request.wanted.height();
     const bool placedMeets = meetsAny(placed, spared);
+    const auto givesUpFor = [&](const QSize& clear) {
+        return scrolls || (!request.dialog && showsEnough(clear, placed.size(), request));
+    };
     if (placedMeets && !request.dialog) {
-        if (const auto part = mostShown(rooms, scene.others, frame, request.least, scene.area))
+        const auto part = mostShown(rooms, scene.others, frame, request.least, scene.area);
+        if (part && givesUpFor(frame.boundedTo(part->size())))
             return Spot{*part, {}};
     }
     const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, spared, frame,
@@ -479,7 +504,7 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
     const bool lowerMeets = meetsAny(lower->room, spared);
     if (lowerMeets && !placedMeets)
         return spot;
-    if (placedMeets && !lowerMeets && (scrolls || !request.dialog))
+    if (placedMeets && !lowerMeets && givesUpFor(lower->room.size()))
         return lower;
     const BarsInReach reach(scene.others, scene.titleBar);
     const int out = reach.outOfReach(placed);
@@ -511,7 +536,7 @@ bool meetsSpared(const Spot& spot, const Scene& scene, const Request& request)
 // others and of those commands) that shows most of it at a usable size; else covering the others
 // at a usable size, clear of its opener's title bar where it can be, keeping its width where that
 // allows. A place over the band that meets what the window spares (see `sparedOf`) gives way to a
-// later one clear of it.
+// later one clear of it that shows enough of the window (`showsEnough`).
 std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vector<QRect>& band, const Scene& scene,
                                 const Request& request)
 {
@@ -523,16 +548,22 @@ std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vect
         leastCovering(usable, scene.others, scene.titleBar, spared, request.wanted, request.least, request.at);
     if (overBand && !meetsSpared(*overBand, scene, request))
         return overBand;
+    const auto enough = [&](const QSize& clear) {
+        return !overBand || showsEnough(clear, frameAt(*overBand, request.wanted, request.at).size(), request);
+    };
     std::vector<QRect> regions = rooms;
     regions.insert(regions.end(), band.begin(), band.end());
     // A part of the band clear of the others is clear of the commands the main window keeps clear too.
     std::vector<QRect> taken = scene.others;
     taken.insert(taken.end(), scene.commands.begin(), scene.commands.end());
-    if (const auto part = mostShown(regions, taken, request.wanted, request.least, scene.area))
+    const auto part = mostShown(regions, taken, request.wanted, request.least, scene.area);
+    if (part && enough(request.wanted.boundedTo(part->size())))
         return Spot{*part, {}};
     const auto covering = leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, spared,
                                               request.wanted, request.least, scene.area, request.at);
-    if (overBand && (!covering || meetsSpared(*covering, scene, request)))
+    if (overBand
+        && (!covering || meetsSpared(*covering, scene, request)
+            || !enough(frameAt(*covering, request.wanted, request.at).size())))
         return overBand;
     return covering;
 }
@@ -556,12 +587,14 @@ bool cutsCommands(const QRect& frame, const QRect& than, const QSize& wanted, co
 // window scrolls more there: of the places in the band's parts clear of those commands, together
 // or one of them alone, the first that shows each of the window's own commands (`Request::commands`)
 // that its frame over the band from its top shows, and its least size where that frame has it;
-// else the first clear of what it spares.
+// else the first clear of what it spares. A place clear of them that does not show enough of the
+// window against its frame over them (`showsEnough`) is not taken.
 Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const Request& request)
 {
     const std::optional<Spot> over = overTheBand(rooms, {scene.controls}, scene, request);
     if (!over)
         return {scene.controls, {}};
+    const QSize overSize = frameAt(*over, request.wanted, request.at).size();
     const QRect bandFrame(scene.controls.topLeft(), request.wanted.boundedTo(scene.controls.size()));
     const auto showsAsTheBand = [&](const Spot& spot) {
         const QRect frame = frameAt(spot, request.wanted, request.at);
@@ -579,6 +612,8 @@ Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const 
     for (const std::vector<QRect>& band : bands) {
         const std::optional<Spot> clear = overTheBand(rooms, band, scene, request);
         if (!clear || meetsSpared(*clear, scene, request))
+            continue;
+        if (overMeets && !showsEnough(frameAt(*clear, request.wanted, request.at).size(), overSize, request))
             continue;
         if (showsAsTheBand(*clear))
             return *clear;
@@ -635,8 +670,8 @@ Spot roomFor(const Scene& scene, const Request& request)
             return {*part, {}};
     }
     // Else over the others, covering least of them, at the size the free rooms give it; over the
-    // main window's controls instead where only that keeps clear of its opener's title bar and
-    // controls, whatever size it has there.
+    // main window's controls instead where only that keeps clear of what it spares, at a size that
+    // shows enough of it where the free rooms show it whole (a dialog: at that size).
     const bool overControls = !request.modal && !scene.controls.isEmpty();
     if (const QRect* sizing = whole ? whole : usable) {
         const QSize frame = wanted.boundedTo(sizing->size());
@@ -644,8 +679,11 @@ Spot roomFor(const Scene& scene, const Request& request)
             if (!overControls || !meetsSpared(*spot, scene, request))
                 return *spot;
             const Spot band = overTheControls(rooms, scene, request);
-            const bool keepsSize = frameAt(band, wanted, at).size() == frameAt(*spot, wanted, at).size();
-            return meetsSpared(band, scene, request) || (request.dialog && whole && !keepsSize) ? *spot : band;
+            const QSize bandSize = frameAt(band, wanted, at).size();
+            const QSize spotSize = frameAt(*spot, wanted, at).size();
+            const bool keepsSize = bandSize == spotSize;
+            const bool enough = !request.dialog && showsEnough(bandSize, spotSize, request);
+            return meetsSpared(band, scene, request) || (whole && !keepsSize && !enough) ? *spot : band;
         }
     }
     if (!overControls)
