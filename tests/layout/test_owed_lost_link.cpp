@@ -419,6 +419,18 @@ TEST_P(OwedAfterLostLink, IsPutBackAtTheNextIdentification)
         setupItem("InfoScreen");
         ASSERT_NE(shownWindow("Info"), nullptr);
         click("Info", "Read All Parameters");
+        // The Info screen was opened from the main window, which took the activation: a window
+        // that polls only while active (Diagnostics) holds its own request, begun again once the
+        // line was back, until the user goes back to it. Back there, its next ticks read the map
+        // and put the unit back as its own rule says (checked below with the rest).
+        if (c.window == OpWindow::Open && c.op.window) {
+            untilQuiet();
+            if (QWidget* own = shownWindow(c.op.window)) {
+                own->activateWindow();
+                for (int waited = 0; waited < 150 && UnitUndo::instance().count() > 0; ++waited)
+                    WaitMs(100);
+            }
+        }
         break;
     case Then::DeviceListThisRun: {
         // Another unit answers at the list's next device: on the line the program has hung up,
