@@ -10,10 +10,12 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QPixmapCache>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -21,6 +23,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTest>
+#include <QToolBar>
 
 #include <algorithm>
 #include <map>
@@ -344,4 +348,45 @@ TEST_F(ReportOutputTest, ThePreviewSettlesAtEveryWindowSize)
     EXPECT_EQ(report.PrintSetupReport(3, 2, tagId, "7", 0, 1), std::optional<bool>(true));
     EXPECT_GT(sizes, 1000);
     EXPECT_TRUE(unsettled.isEmpty()) << unsettled.mid(0, 10).join("; ").toStdString();
+}
+
+// A bar held on where the fitted page flipped it is let go when the user chooses another zoom in
+// the tool bar's zoom box: at that zoom the page no longer follows the view, and a bar held on
+// for nothing would show an empty trough.
+TEST_F(ReportOutputTest, AZoomChosenLetsGoOfAHeldBar)
+{
+    ReportOutput::setInstance(nullptr);
+    ReportPreviewOutput out([] { return nullptr; });
+    out.install();
+    auto policies = [](QAbstractScrollArea& area) {
+        return QStringLiteral("%1/%2").arg(int(area.verticalScrollBarPolicy())).arg(int(area.horizontalScrollBarPolicy()));
+    };
+    const QString asNeeded = QStringLiteral("%1/%1").arg(int(Qt::ScrollBarAsNeeded));
+    QString held, afterZoom;
+    out.onPreviewShown = [&](QPrintPreviewDialog& dialog) {
+        auto* pages = dialog.findChild<QGraphicsView*>();
+        auto* bar = dialog.findChild<QToolBar*>();
+        ASSERT_NE(pages, nullptr);
+        ASSERT_NE(bar, nullptr);
+        QComboBox* zoom = bar->findChild<QComboBox*>();
+        ASSERT_NE(zoom, nullptr);
+        ASSERT_NE(zoom->lineEdit(), nullptr);
+        // The size where the fitted page flips the bars (see the test above).
+        dialog.resize(300, 430);
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+        held = policies(*pages);
+        zoom->lineEdit()->selectAll();
+        QTest::keyClicks(zoom->lineEdit(), QStringLiteral("100"));
+        QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+        afterZoom = policies(*pages);
+        dialog.reject();
+    };
+    storeRecord(capture("P"), 1, "");
+    ASSERT_TRUE(report.InitializeReport("setUpData.vrd"));
+    EXPECT_EQ(report.PrintSetupReport(3, 2, tagId, "7", 0, 1), std::optional<bool>(true));
+    EXPECT_NE(held.toStdString(), asNeeded.toStdString()) << "the fitted page at 300x430 no longer flips a bar: the test shows nothing";
+    EXPECT_EQ(afterZoom.toStdString(), asNeeded.toStdString());
 }

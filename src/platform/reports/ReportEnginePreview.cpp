@@ -6,8 +6,10 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -191,6 +193,12 @@ void ReportPreviewOutput::present(const ReportDocument& document, const ReportOu
             if (auto* bar = dialog.findChild<QToolBar*>()) {
                 for (QAction* a : bar->actions())
                     QObject::connect(a, &QAction::triggered, hold, [hold] { hold->release(); });
+                // A zoom chosen or typed in the tool bar's zoom box is a command too.
+                for (auto* zoom : bar->findChildren<QComboBox*>()) {
+                    QObject::connect(zoom, &QComboBox::activated, hold, [hold] { hold->release(); });
+                    if (QLineEdit* typed = zoom->lineEdit())
+                        QObject::connect(typed, &QLineEdit::returnPressed, hold, [hold] { hold->release(); });
+                }
             }
         }
     }
