@@ -492,10 +492,17 @@ x_frame_of() {
 # The frame of window $1 as x_frame_of gives it once the window is at rest: the same for half a
 # second (at most 5 s). On a loaded machine the window manager frames a window shown again, and
 # the program sets the frame right after, a while after the window is mapped.
-x_frame_at_rest() {
+x_frame_at_rest() { frame_at_rest x_frame_of "$1"; }
+
+# The same for the window of X id $1, whatever its title says meanwhile (Diagnostics puts the time
+# in its title every second, and a title read once no longer names it a second later).
+x_frame_at_rest_of_id() { frame_at_rest x_frame_of_id "$1"; }
+
+# The frame "x y w h" that command $@ gives once it gives the same for half a second (at most 5 s).
+frame_at_rest() {
   local now last="" end=$((${EPOCHREALTIME/[.,]/} + 5000000))
   while :; do
-    now="$(x_frame_of "$1")"
+    now="$("$@")"
     [ -n "$now" ] && [ "$now" = "$last" ] && break
     [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || break
     last="$now"
@@ -2818,6 +2825,8 @@ case_windows_apart() {
 case_preview_keeps_places() {
   DESK_SCREEN="$1"
   DESK_SCALE="$2"
+  # Diagnostics, where the set opens it, polls the unit: the waits count the other requests.
+  DESK_POLL_SECONDS=2
   local level="$3" model="$4" set="$5"
   start_connected_as "$level" "$model"
   open_set "$set"
@@ -2916,6 +2925,8 @@ pile_close_by_keys() {
 case_pile_reopened() {
   DESK_SCREEN="$1"
   DESK_SCALE="$2"
+  # Diagnostics, once open, polls the unit every half second: the waits count the other requests.
+  DESK_POLL_SECONDS=2
   local level="$3" model="$4" set="$5" rounds="${6:-1}"
   start_connected_as "$level" "$model"
   open_set "$set"
@@ -2944,7 +2955,7 @@ case_pile_reopened() {
       close_until_gone "$window" pile_close_by_keys 3 "$window"
       settle 500
       open_by "$opener" "$window"
-      x_frame_at_rest "$(title_of "$window")" >/dev/null
+      x_frame_at_rest_of_id "$(find_lines window "$window" | head -n 1 | cut -f9)" >/dev/null
       now="$(pile_frames)"
       # Read again a moment later where they differ: Diagnostics retitles itself every second,
       # and a read at that moment can miss its window.
