@@ -2972,6 +2972,25 @@ case_pile_reopened() {
   finish
 }
 
+# 29. A unit whose identity comes back late ("Time out: 4000 mS"; devsim answers the identity's
+#     registers after $1 ms): Connect, then Setup > Quick Start as soon as the harness's Connect
+#     returns. The menu opens and so does Quick Start: the steps after Connect wait for the
+#     identification to end (Setup greyed until then), not only for a quiet line.
+case_late_identity_menu() {
+  local delay="${1:-1800}"
+  desk_start_x
+  desk_access 3
+  DESK_EXTRA_PROPERTIES="$DESK_EXTRA_PROPERTIES
+ResponseTime=40"
+  desk_start_devsim --still --model 0 --fault "delay:$delay@1,fc=3"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  toolbar_menu Setup 'Quick Start'
+  wait_for 15 window_shown '^Quick Start' || fail "Quick Start did not open"
+  finish
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

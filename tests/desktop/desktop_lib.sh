@@ -617,13 +617,21 @@ settle_requests() {
   return "$found"
 }
 
-# Connects with the toolbar's "Connect" and waits for the first exchanges to end.
+# Connects with the toolbar's "Connect" and waits for the first exchanges to end, and for the
+# identification to end: it greys Setup while it runs, and a pause in its exchanges (a reply
+# that comes late, the program busy on a loaded machine) can leave the line quiet before then; a
+# click on Setup's menu then does nothing.
 connect_unit() {
   click_toolbar Connect
   wait_for 20 sh -c "grep -q ' > ' '$DEVSIM_LOG' 2>/dev/null" || abort "nothing reached devsim after Connect"
   settle 1000
+  if ! setup_enabled; then
+    wait_for 30 setup_enabled || log "Setup still greyed 30 s after Connect"
+    settle 1000
+  fi
   log "connected: $(title_of 'ID: ')"
 }
+setup_enabled() { map; [[ "$(widget_state 'ID: ' QToolButton '' "$(lit Setup)")" == e* ]]; }
 
 # ---------------------------------------------------------------------------------------------
 # The X server's own rectangles of the program's windows
