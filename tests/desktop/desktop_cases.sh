@@ -2825,10 +2825,11 @@ case_windows_apart() {
 case_preview_keeps_places() {
   DESK_SCREEN="$1"
   DESK_SCALE="$2"
-  # The waits here count Diagnostics' poll (DESK_POLL_SECONDS not set): with the poll left out,
-  # Preview Current Setup came a second or two after Diagnostics opened and at times failed to
-  # read the set-up windows, no request of theirs reaching the unit (see docs/decisions/windows.md,
-  # "The pile cases wait for the program, not for Diagnostics' poll").
+  # The waits here count Diagnostics' poll (DESK_POLL_SECONDS not set), as before: Preview
+  # Current Setup with Diagnostics open at times fails to read the set-up windows under load, no
+  # request of theirs reaching the unit, and with the poll left out it came sooner and failed more
+  # often (see docs/decisions/windows.md, "The pile cases wait for the program, not for
+  # Diagnostics' poll").
   local level="$3" model="$4" set="$5"
   start_connected_as "$level" "$model"
   open_set "$set"
