@@ -492,10 +492,17 @@ x_frame_of() {
 # The frame of window $1 as x_frame_of gives it once the window is at rest: the same for half a
 # second (at most 5 s). On a loaded machine the window manager frames a window shown again, and
 # the program sets the frame right after, a while after the window is mapped.
-x_frame_at_rest() {
+x_frame_at_rest() { frame_at_rest x_frame_of "$1"; }
+
+# The same for the window of X id $1, whatever its title says meanwhile (Diagnostics puts the time
+# in its title every second, and a title read once no longer names it a second later).
+x_frame_at_rest_of_id() { frame_at_rest x_frame_of_id "$1"; }
+
+# The frame "x y w h" that command $@ gives once it gives the same for half a second (at most 5 s).
+frame_at_rest() {
   local now last="" end=$((${EPOCHREALTIME/[.,]/} + 5000000))
   while :; do
-    now="$(x_frame_of "$1")"
+    now="$("$@")"
     [ -n "$now" ] && [ "$now" = "$last" ] && break
     [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || break
     last="$now"
@@ -2818,6 +2825,11 @@ case_windows_apart() {
 case_preview_keeps_places() {
   DESK_SCREEN="$1"
   DESK_SCALE="$2"
+  # The waits here count Diagnostics' poll (DESK_POLL_SECONDS not set), as before: Preview
+  # Current Setup with Diagnostics open at times fails to read the set-up windows under load, no
+  # request of theirs reaching the unit, and with the poll left out it came sooner and failed more
+  # often (see docs/decisions/windows.md, "The pile cases wait for the program, not for
+  # Diagnostics' poll").
   local level="$3" model="$4" set="$5"
   start_connected_as "$level" "$model"
   open_set "$set"
@@ -2916,6 +2928,8 @@ pile_close_by_keys() {
 case_pile_reopened() {
   DESK_SCREEN="$1"
   DESK_SCALE="$2"
+  # Diagnostics, once open, polls the unit every half second: the waits count the other requests.
+  DESK_POLL_SECONDS=2
   local level="$3" model="$4" set="$5" rounds="${6:-1}"
   start_connected_as "$level" "$model"
   open_set "$set"
@@ -2944,7 +2958,7 @@ case_pile_reopened() {
       close_until_gone "$window" pile_close_by_keys 3 "$window"
       settle 500
       open_by "$opener" "$window"
-      x_frame_at_rest "$(title_of "$window")" >/dev/null
+      x_frame_at_rest_of_id "$(find_lines window "$window" | head -n 1 | cut -f9)" >/dev/null
       now="$(pile_frames)"
       # Read again a moment later where they differ: Diagnostics retitles itself every second,
       # and a read at that moment can miss its window.
@@ -2958,6 +2972,25 @@ case_pile_reopened() {
     log "round $round: every window where it stood"
   done
   shot reopened
+  finish
+}
+
+# 29. A unit whose identity comes back late ("Time out: 4000 mS"; devsim answers the identity's
+#     registers after $1 ms): Connect, then Setup > Quick Start as soon as the harness's Connect
+#     returns. The menu opens and so does Quick Start: the steps after Connect wait for the
+#     identification to end (Setup greyed until then), not only for a quiet line.
+case_late_identity_menu() {
+  local delay="${1:-1800}"
+  desk_start_x
+  desk_access 3
+  DESK_EXTRA_PROPERTIES="$DESK_EXTRA_PROPERTIES
+ResponseTime=40"
+  desk_start_devsim --still --model 0 --fault "delay:$delay@1,fc=3"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  toolbar_menu Setup 'Quick Start'
+  wait_for 15 window_shown '^Quick Start' || fail "Quick Start did not open"
   finish
 }
 

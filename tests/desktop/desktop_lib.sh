@@ -547,36 +547,91 @@ pointer_over_popup() {
 # ---------------------------------------------------------------------------------------------
 # Waiting for the program
 
-# Waits until devsim has seen no request for $1 ms (at most 30 s): the program's exchanges of
-# the last action have ended. Devsim's log written since the mark was last set means a request
-# (its time against the mark's, both the file system's: a write in the same tick as the mark
-# counts as one, which only makes the wait a poll longer); no process is started to look.
+# Waits until devsim has seen no request for $1 ms (at most SETTLE_LIMIT seconds, 30 when not
+# set): the program's exchanges of the last action have ended. Devsim's log written since the mark
+# was last set means a request (its time against the mark's, both the file system's: a write in the
+# same tick as the mark counts as one, which only makes the wait a poll longer); no process is
+# started to look. With DESK_POLL_SECONDS set (see settle_requests), a request that repeats one the
+# program sent that many seconds before or less is a window's poll, not the action's exchange, and
+# does not count. SETTLED says how the wait ended: "quiet", or "limit" (which is also logged).
+# shellcheck disable=SC2034  # SETTLED is read by the callers
 settle() {
   local quiet_ms="${1:-700}" stable_since mark="$DESK_HOME/settle.mark"
   now_us
-  local end=$((NOW_US + 30000000))
+  local end=$((NOW_US + ${SETTLE_LIMIT:-30} * 1000000))
   : >"$mark"
   stable_since="$NOW_US"
+  [ -n "${DESK_POLL_SECONDS:-}" ] && settle_requests
   while [ "$NOW_US" -lt "$end" ]; do
     nap 0.1
-    if ! [[ "$mark" -nt "$DEVSIM_LOG" ]]; then
+    if [ -n "${DESK_POLL_SECONDS:-}" ]; then
+      settle_requests && stable_since="$NOW_US"
+    elif ! [[ "$mark" -nt "$DEVSIM_LOG" ]]; then
       : >"$mark"
       stable_since="$NOW_US"
-    elif [ $(((NOW_US - stable_since) / 1000)) -ge "$quiet_ms" ]; then
+    fi
+    if [ $(((NOW_US - stable_since) / 1000)) -ge "$quiet_ms" ]; then
+      SETTLED=quiet
       map  # and the program's event loop runs again
       return 0
     fi
   done
+  SETTLED=limit
+  log "devsim saw requests for ${SETTLE_LIMIT:-30} s with no quiet of $quiet_ms ms"
   map
 }
 
-# Connects with the toolbar's "Connect" and waits for the first exchanges to end.
+# Reads devsim's log from where the last call stopped (its descriptor stays open, its place
+# with it) and succeeds when a request among the new lines is not a poll: one whose bytes past
+# the transaction id the program did not send in the DESK_POLL_SECONDS before, by the log's
+# times (Diagnostics polls the unit all the time, and the line is never quiet while it is open).
+# The shell's own reads and matching: no process is started.
+declare -gA SETTLE_LAST_SENT=()
+SETTLE_LOG_FD=""
+SETTLE_PART=""
+SETTLE_REQUEST_LINE='T([0-9]{2}):([0-9]{2}):([0-9]{2})\.([0-9]{3}) .* > [0-9A-F]{2} [0-9A-F]{2} (.*)$'
+settle_requests() {
+  local line request ms last found=1
+  if [ -z "$SETTLE_LOG_FD" ]; then
+    [ -f "$DEVSIM_LOG" ] || return 1
+    exec {SETTLE_LOG_FD}<"$DEVSIM_LOG"
+  fi
+  while :; do
+    if ! IFS= read -r -u "$SETTLE_LOG_FD" line; then
+      # A line devsim is still writing: kept until its end comes.
+      SETTLE_PART+="$line"
+      break
+    fi
+    line="$SETTLE_PART$line"
+    SETTLE_PART=""
+    # "2026-12-18T06:51:35.389 tcp unit=1 > 00 AF 00 00 00 06 01 03 00 7B 00 15"
+    [[ "$line" =~ $SETTLE_REQUEST_LINE ]] || continue
+    ms=$((((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}) * 60 + 10#${BASH_REMATCH[3]}) * 1000 + 10#${BASH_REMATCH[4]}))
+    request="${BASH_REMATCH[5]}"
+    last="${SETTLE_LAST_SENT[$request]:-}"
+    if [ -z "$last" ] || [ "$ms" -lt "$last" ] || [ $((ms - last)) -gt $((DESK_POLL_SECONDS * 1000)) ]; then
+      found=0
+    fi
+    SETTLE_LAST_SENT[$request]="$ms"
+  done
+  return "$found"
+}
+
+# Connects with the toolbar's "Connect" and waits for the first exchanges to end, and for the
+# identification to end: it greys Setup while it runs, and a pause in its exchanges (a reply
+# that comes late, the program busy on a loaded machine) can leave the line quiet before then; a
+# click on Setup's menu then does nothing.
 connect_unit() {
   click_toolbar Connect
   wait_for 20 sh -c "grep -q ' > ' '$DEVSIM_LOG' 2>/dev/null" || abort "nothing reached devsim after Connect"
   settle 1000
+  if ! setup_enabled; then
+    wait_for 30 setup_enabled || log "Setup still greyed 30 s after Connect"
+    settle 1000
+  fi
   log "connected: $(title_of 'ID: ')"
 }
+setup_enabled() { map; [[ "$(widget_state 'ID: ' QToolButton '' "$(lit Setup)")" == e* ]]; }
 
 # ---------------------------------------------------------------------------------------------
 # The X server's own rectangles of the program's windows
@@ -600,22 +655,37 @@ x_windows() { x_windows_by_id | cut -d' ' -f2-; }
 
 # The lines of x_windows, each led by the window's X id.
 x_windows_by_id() {
-  local id line x y w h l r t b
+  local id geometry
   for id in $(xdotool search --onlyvisible --pid "$VZ_PID" 2>/dev/null); do
-    x="" y="" w="" h=""
-    while IFS= read -r line; do
-      case "$line" in
-        *"Absolute upper-left X:"*) x="${line##*:}" ;;
-        *"Absolute upper-left Y:"*) y="${line##*:}" ;;
-        *"  Width:"*) w="${line##*:}" ;;
-        *"  Height:"*) h="${line##*:}" ;;
-      esac
-    done < <(xwininfo -id "$id" 2>/dev/null)
-    [ -n "$h" ] || continue
-    x=$((x)) y=$((y)) w=$((w)) h=$((h))
-    read -r l r t b <<<"$(frame_extents "$id")"
-    echo "$id $x $y $w $h $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $(xdotool getwindowname "$id")"
+    geometry="$(x_geometry_of_id "$id")"
+    [ -n "$geometry" ] || continue
+    echo "$id $geometry $(xdotool getwindowname "$id")"
   done
+}
+
+# The client area and the frame of the window of X id $1, "client-x client-y client-w client-h
+# frame-x frame-y frame-w frame-h" (screen pixels); empty when the X server has no such window.
+x_geometry_of_id() {
+  local line x="" y="" w="" h="" l r t b
+  while IFS= read -r line; do
+    case "$line" in
+      *"Absolute upper-left X:"*) x="${line##*:}" ;;
+      *"Absolute upper-left Y:"*) y="${line##*:}" ;;
+      *"  Width:"*) w="${line##*:}" ;;
+      *"  Height:"*) h="${line##*:}" ;;
+    esac
+  done < <(xwininfo -id "$1" 2>/dev/null)
+  [ -n "$h" ] || return 0
+  x=$((x)) y=$((y)) w=$((w)) h=$((h))
+  read -r l r t b <<<"$(frame_extents "$1")"
+  echo "$x $y $w $h $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# The frame "x y w h" of the window of X id $1, as the X server has it.
+x_frame_of_id() {
+  local fx fy fw fh
+  read -r _ _ _ _ fx fy fw fh <<<"$(x_geometry_of_id "$1")"
+  [ -z "$fh" ] || echo "$fx $fy $fw $fh"
 }
 
 # True when rectangles "x y w h" $1 and $2 share a pixel.
