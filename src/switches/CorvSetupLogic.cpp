@@ -22,6 +22,20 @@ namespace vz::sw {
 
 using namespace corv;
 
+namespace {
+
+// A saved record's value of a row kept as the register last read (-1: none read, saved empty).
+// The cells of a record are made in place: a cell moved into the optional made GCC, under the
+// sanitizers, warn that the alternatives it does not hold might be copied unset.
+std::optional<ParamCell> heldRegisterRecord(int32_t held)
+{
+    if (held < 0)
+        return std::optional<ParamCell>(std::in_place);
+    return std::optional<ParamCell>(std::in_place, held);
+}
+
+}  // namespace
+
 // ---- The logic
 
 CorvSetupLogic::CorvSetupLogic(CorvSetupView& view)
@@ -47,13 +61,13 @@ std::optional<ParamCell> CorvSetupLogic::recordValue(int n) const
         // (HiSpan) goes to register 13, which a record, naming only the row, cannot name: it is
         // saved without a value.
         if (rowAddress(n) != SensitivityRegister(shell().identity.ModelCode))
-            return ParamCell();
-        return registerHeld_[size_t(n)] >= 0 ? ParamCell(registerHeld_[size_t(n)]) : ParamCell();
+            return std::optional<ParamCell>(std::in_place);
+        return heldRegisterRecord(registerHeld_[size_t(n)]);
     }
     if (row == SwitchPoint || row == SwitchOn || row == SwitchOff || row == LogMin || row == LogMax)
-        return registerHeld_[size_t(n)] >= 0 ? ParamCell(registerHeld_[size_t(n)]) : ParamCell();
+        return heldRegisterRecord(registerHeld_[size_t(n)]);
     if (temperatureRow(n) && working.isNumber())
-        return ParamCell(working.toNumber() - kTemperatureOffset);
+        return std::optional<ParamCell>(std::in_place, working.toNumber() - kTemperatureOffset);
     return std::nullopt;
 }
 
