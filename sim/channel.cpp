@@ -102,7 +102,13 @@ void Channel::send(const Request &request, const Writer &writer, const ReplyPlan
 void Channel::trickle(const Request &request, const Writer &writer, const ReplyPlan &plan, qsizetype next,
                       const QDateTime &firstPartLeft)
 {
-    QTimer::singleShot(plan.trickleGapMs, Qt::PreciseTimer, this, [this, request, writer, plan, next, firstPartLeft] {
+    // Each byte leaves a whole number of gaps after the first part, as a unit's own clock sends
+    // it, not a gap after the byte before: on a loaded machine a timer that fires late would
+    // otherwise make every later byte late too, and the reply end later than the unit sends it.
+    const qsizetype head = qMax<qsizetype>(1, plan.trickleFrom);
+    const qint64 dueMs = firstPartLeft.toMSecsSinceEpoch() + qint64(next - head + 1) * plan.trickleGapMs;
+    const int waitMs = int(qMax<qint64>(0, dueMs - QDateTime::currentMSecsSinceEpoch()));
+    QTimer::singleShot(waitMs, Qt::PreciseTimer, this, [this, request, writer, plan, next, firstPartLeft] {
         if (next + 1 >= plan.bytes.size()) {
             finish(request, writer, plan, plan.bytes.mid(next), firstPartLeft);
             return;

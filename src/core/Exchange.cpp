@@ -128,6 +128,7 @@ public:
     }
 
     int16_t run();
+    StreamHead sendForStream(int after);
 
 private:
     enum class Flow { Go, Restart, Check, Stop };
@@ -163,6 +164,10 @@ private:
     void classifyNoReply();
     bool pairedByTiming() const { return vz::pairedByTiming(type_); }
     void discardStale(CommPort& port);
+    QByteArray takeUntilQuiet(CommPort& port, qint64* lastMs);
+    bool arrivingAtTimeOut(qint64 timeOutAtMs) const;
+    void extendForArriving(const std::function<bool()>& done);
+    qsizetype answerStartsAt(int after) const;
     void awaitOwedReply(CommPort& port);
     void awaitOwedLinkReply(NetSocket& socket);
     QByteArray linkAnswerAtEnd(QByteArrayView got) const;
@@ -599,20 +604,8 @@ void Exchange::waitForReply(int32_t timeoutMs)
         CommPort* port = s_.MSComm1.data();
         const qint64 timeOutAtMs = Clock::instance().nowMs() + timeoutMs;
         const bool met = waitUntil(timeoutMs, done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
-        // A reply still coming in at the time-out (its last byte within a character gap of it)
-        // is given the line time of a whole reply to complete. The gap is counted to the
-        // time-out, not to when the wait got the processor back: on a busy machine that can be
-        // later than a character gap after the bytes.
-        // (A HART reply carries its preamble besides the frame.)
-        if (!met && pairedByTiming() && !rx_.isEmpty() && s_.MSComm1
-            && timeOutAtMs - lastByteMs_ <= characterGapMs() && answerAtEnd().isEmpty()) {
-            const int characters = frameBytes() + (type_ == Hart ? 10 : 0);
-            const int32_t lineMs = int32_t(std::ceil(CharacterMs(s_.MSComm1->settings()) * characters));
-            extending_ = true;
-            waitUntil(lineMs + characterGapMs(), done,
-                      {WakeOn(s_.MSComm1.data(), &CommPort::dataArrived), WakeOn(s_.MSComm1.data(), &CommPort::errorOccurred)});
-            extending_ = false;
-        }
+        if (!met && arrivingAtTimeOut(timeOutAtMs) && answerAtEnd().isEmpty())
+            extendForArriving(done);
     } else {
         WaitMs(timeoutMs);
     }
@@ -1068,8 +1061,19 @@ void Exchange::discardStale(CommPort& port)
         lastByteMs_ = Clock::instance().nowMs();
         heard_ = true;
     }
+    qint64 moreAtMs = 0;
+    const QByteArray more = takeUntilQuiet(port, &moreAtMs);
+    if (!more.isEmpty() && pass_ > 1)
+        lastByteMs_ = moreAtMs;
+    noticeLateEcho(stale + more);
+}
+
+// What comes on the line until it has been quiet for a character gap, at most the line time of
+// the longest reply and a gap; lastMs: when the last of it came.
+QByteArray Exchange::takeUntilQuiet(CommPort& port, qint64* lastMs)
+{
+    QByteArray got;
     const int32_t gapMs = characterGapMs();
-    // At most the line time of the longest reply, and a gap.
     const int32_t limitMs = int32_t(std::ceil(CharacterMs(port.settings()) * 256)) + gapMs;
     const qint64 start = Clock::instance().nowMs();
     while (port.isOpen() && Clock::instance().nowMs() - start < limitMs) {
@@ -1077,13 +1081,30 @@ void Exchange::discardStale(CommPort& port)
                                     {WakeOn(&port, &CommPort::dataArrived), WakeOn(&port, &CommPort::errorOccurred)});
         if (!more)
             break;
-        stale += port.input();
-        if (pass_ > 1) {
-            lastByteMs_ = Clock::instance().nowMs();
-            heard_ = true;
-        }
+        got += port.input();
+        *lastMs = Clock::instance().nowMs();
     }
-    noticeLateEcho(stale);
+    return got;
+}
+
+// A reply still coming in at the time-out: its last byte within a character gap of it. The gap
+// is counted to the time-out, not to when the wait got the processor back: on a busy machine
+// that can be later than a character gap after the bytes.
+bool Exchange::arrivingAtTimeOut(qint64 timeOutAtMs) const
+{
+    return pairedByTiming() && !rx_.isEmpty() && s_.MSComm1 && timeOutAtMs - lastByteMs_ <= characterGapMs();
+}
+
+// Such a reply is given the line time of a whole reply to complete (a HART reply carries its
+// preamble besides the frame).
+void Exchange::extendForArriving(const std::function<bool()>& done)
+{
+    CommPort* port = s_.MSComm1.data();
+    const int characters = frameBytes() + (type_ == Hart ? 10 : 0);
+    const int32_t lineMs = int32_t(std::ceil(CharacterMs(port->settings()) * characters));
+    extending_ = true;
+    waitUntil(lineMs + characterGapMs(), done, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
+    extending_ = false;
 }
 
 // The replies the unit may still send for this request, let come and dropped before the next
@@ -1295,6 +1316,61 @@ bool Exchange::dropOwedReply(CommPort& port, CoreState::OwedReplies& owed)
     --owed.count;
     owed.untilMs = lastMs + (lastMs - owed.firstSentMs) + owed.waitMs;
     return true;
+}
+
+// A request sent for a stream the unit sends behind its answer (see SendForStream): the owed
+// replies are let come and the line falls quiet before it goes out, as for every request; then
+// what comes is waited for until this request's answer has come with `after` bytes behind it, or
+// the reply wait and the pause after it have passed (a reply still arriving at the wait's end given
+// a whole reply's line time).
+// What came before the answer is an earlier reply's, dropped; from the answer on, what comes is
+// taken until the line has been quiet for a character gap. Without an answer, all that came.
+StreamHead Exchange::sendForStream(int after)
+{
+    StreamHead head;
+    if (!pairedByTiming() || send() != Flow::Go)
+        return head;
+    head.sent = true;
+    CommPort* port = s_.MSComm1.data();
+    const std::function<bool()> headIn = [this, port, after] {
+        takeSerialBytes();
+        return !port->isOpen() || answerStartsAt(after) >= 0;
+    };
+    const int32_t waitMs = replyWaitMs();
+    const qint64 timeOutAtMs = Clock::instance().nowMs() + waitMs;
+    if (!waitUntil(waitMs, headIn, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)})
+        && arrivingAtTimeOut(timeOutAtMs))
+        extendForArriving(headIn);
+    // An answer that comes in the pause after the wait is this request's, as an exchange takes one.
+    if (port->isOpen() && answerStartsAt(after) < 0)
+        waitUntil(kPauseMs, headIn, {WakeOn(port, &CommPort::dataArrived), WakeOn(port, &CommPort::errorOccurred)});
+    takeSerialBytes();
+    const qsizetype at = answerStartsAt(0);
+    head.answered = at >= 0;
+    if (at > 0) {
+        noticeLateEcho(QByteArrayView(rx_).first(at));
+        rx_.remove(0, at);
+    }
+    if (!rx_.isEmpty() && port->isOpen()) {
+        qint64 lastMs = 0;
+        rx_ += takeUntilQuiet(*port, &lastMs);
+    }
+    head.bytes = rx_;
+    return head;
+}
+
+// The first place in what came where a frame that answers this request starts with at least
+// `after` bytes behind it; -1 when there is none.
+qsizetype Exchange::answerStartsAt(int after) const
+{
+    const int n = frameBytes();
+    if (n < 4)
+        return -1;
+    for (qsizetype at = 0; at + n + after <= rx_.size(); ++at) {
+        if (lineMisfit(rx_.mid(at, n)) == ExchangeFailure::None)
+            return at;
+    }
+    return -1;
 }
 
 // The link server relays the unit's RTU frames: this request's answer is the frame at the end of
@@ -1644,6 +1720,14 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
     s.lastFailureText.clear();
     Exchange exchange(s, Message, NoBytes);
     return exchange.run();
+}
+
+StreamHead SendForStream(const QByteArray& request, int16_t noBytes, int after)
+{
+    if (request.isEmpty())
+        return {};
+    Exchange exchange(core(), request, noBytes);
+    return exchange.sendForStream(after);
 }
 
 bool IsExchangeBusy()

@@ -30,6 +30,22 @@ inline constexpr double kUnansweredReplyWaits = 4.5;
 // complete Modbus RTU reply expected (2 x registers + 5 for a read, 8 for a write).
 int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes);
 
+// A request whose answer the unit follows with a stream of its own (a factory test mode), on the
+// lines paired by timing (direct serial, dial-up, HART), for a caller that reads the stream from
+// the port itself and holds the line busy meanwhile. As for every request, the replies the unit
+// still owes are let come and the line falls quiet before it goes out, once: a second send would
+// start the stream again. Its answer (a frame of noBytes that answers it, as QueryModBus checks
+// one) is waited for with `after` bytes behind it, as an exchange waits for its reply: the reply
+// wait, and the pause after it.
+struct StreamHead {
+    bool sent = false;      // the request went out (else the port's error says why)
+    bool answered = false;  // bytes starts with the request's answer
+    // From the answer on, until the line has been quiet for 3.5 characters (what came before the
+    // answer, an earlier reply's, dropped); all that came when no answer came.
+    QByteArray bytes;
+};
+StreamHead SendForStream(const QByteArray& request, int16_t noBytes, int after);
+
 // True while an exchange is in flight; timer ticks skip their poll then.
 bool IsExchangeBusy();
 

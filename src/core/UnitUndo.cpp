@@ -9,6 +9,7 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "platform/system/ProgramEnding.h"
+#include "platform/windows/StatusSink.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -102,6 +103,7 @@ void UnitUndo::reset()
     u.last_.clear();
     u.file_.clear();
     u.identified_.clear();
+    StatusSink::setStandingText(kPanelStatus, {});
 }
 
 OwedUnit UnitUndo::unitNow(int32_t deviceId) const
@@ -243,7 +245,13 @@ bool UnitUndo::unitIdentified(int32_t deviceId, int32_t serial, int32_t model)
     };
     std::set<Id> paying;
     QStringList lines;
-    const QString shown = StatusPanel();
+    // What a lost link could not put back has been said until now: a unit identified, what is
+    // owed is paid or said again here.
+    const QString standing = StatusSink::standingText(kPanelStatus);
+    const QString shown = StatusSink::withoutStanding(kPanelStatus, StatusPanel());
+    StatusSink::setStandingText(kPanelStatus, {});
+    if (!standing.isEmpty() && shown != StatusPanel())
+        SetStatusPanel(shown);
     for (Entry& e : entries_) {
         if (!atThisDevice(e))
             continue;

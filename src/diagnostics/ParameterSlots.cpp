@@ -225,6 +225,9 @@ bool ParameterSlots::read(int k)
     SetStatusPanel(SlotReadText(choice));
     ParamTable& t = Table();
     if (IsSensitivitySlot(k, Model(), choice)) {
+        // The slot's own rule asks nothing for a row the program does not know.
+        if (RefuseRowNotKnown(kDiagMenu, row, *box, OldMap(), RowAccess::Read))
+            return true;
         const int32_t address = int32_t(t.at(kDiagMenu, row, ParamColumn::AddressDecNew).toNumber());
         const bool ok = ReadRegistersRetry(unit, address, 1, kTries, GetRetryWait());
         if (self.isNull() || host_.slotHostUnloaded() || shell().glDeviceID != host_.tickUnit())
@@ -289,7 +292,9 @@ bool ParameterSlots::write(int k)
     SetStatusPanel(SlotWriteText(choice));
     ParamTable& t = Table();
     bool ok = false;
-    if (IsSensitivitySlot(k, Model(), choice)) {
+    if (IsSensitivitySlot(k, Model(), choice) && RefuseRowNotKnown(kDiagMenu, row, *box, OldMap(), RowAccess::Write)) {
+        // Nor sends anything for it.
+    } else if (IsSensitivitySlot(k, Model(), choice)) {
         const int32_t address = int32_t(t.at(kDiagMenu, row, ParamColumn::AddressDecNew).toNumber());
         const std::optional<double> percent = NumericText(box->Text());
         const std::optional<int32_t> raw = percent ? SensitivityRaw(*percent) : std::nullopt;

@@ -24,6 +24,8 @@
 #include "core/ShellState.h"
 
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <climits>
@@ -237,6 +239,10 @@ void ConnectionManager::mnuConnect_Click(bool blOpenInfo, bool blChkModel)
     MainView& view = main_.view();
     MainControls& c = view.controls();
     StatusSink& status = StatusSink::instance();
+
+    // The reconnection after a port error waits while this runs.
+    connecting_ = true;
+    const auto connected = qScopeGuard([this] { connecting_ = false; });
 
     // 1.
     sh.blDiagActivated = false;
@@ -479,7 +485,12 @@ void ConnectionManager::mnuDisConnect_Click()
     sh.identity.ModelCode = -1;
 
     // What was put back in the unit (or could not be) before the line closed stays on panel 1,
-    // after the windows that closed with the connection.
+    // after the windows that closed with the connection; what could not be stays behind what the
+    // panel shows next (the program's own reconnection, the failure of the operation the line
+    // closed under) until a unit is next identified.
+    const QStringList notPutBack = putBack.filter(QRegularExpression(QStringLiteral("^Could not put back: ")));
+    if (!notPutBack.isEmpty())
+        StatusSink::setStandingText(kPanelStatus, notPutBack.join(QLatin1Char(' ')));
     if (!putBack.isEmpty())
         StatusSink::instance().setPanelText(kPanelStatus, putBack.join(QLatin1Char(' ')));
 }
@@ -585,6 +596,17 @@ void ConnectionManager::MSComm1_OnComm(int commEvent)
 
 void ConnectionManager::recoverAfterCommError()
 {
+    // A Connect under way (the user's, made while this waited) ends first, and a connection that
+    // stands again needs no reconnection: a second dial beneath it would close its port under it
+    // and leave the modem on line in data mode, deaf to the dial.
+    if (connecting_) {
+        recoveryRetry_.start(kRecoveryRetryMs);
+        return;
+    }
+    if (shell().connected) {
+        emit commErrorHandled();
+        return;
+    }
     // Not inside an exchange, nor inside a screen sequence's waits: reading the model replaces
     // the parameter table such a sequence may still be walking.
     if (IsExchangeBusy() || core().screensInUse > 0) {

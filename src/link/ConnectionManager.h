@@ -90,6 +90,8 @@ private:
     ConnectionServices* previousServices_ = nullptr;
     ConnectionCommands* previousCommands_ = nullptr;
     ClockTimer recoveryRetry_;
+    // A Connect runs (mnuConnect_Click, also beneath its own waits).
+    bool connecting_ = false;
     // The link modem's status button (cmdVellLinkModemStatus) of this main window.
     LinkModemStatusTools modemTools_;
 };

@@ -91,6 +91,13 @@ std::vector<ApnEntry> LoadSortedApnList()
 
 LinkModemSetup::LinkModemSetup(ParameterScreen& screen) : screen_(screen) {}
 
+// A row the program does not know is read into and written by no rule of this window.
+bool LinkModemSetup::notKnown(int row, RowAccess access)
+{
+    ParamComboBox* box = screen_.cboParameter(row);
+    return box && RefuseRowNotKnown(kMenu, row, *box, false, access);
+}
+
 void LinkModemSetup::colour(int row, uint32_t c)
 {
     if (ParamComboBox* box = screen_.cboParameter(row))
@@ -170,6 +177,8 @@ void LinkModemSetup::showApnText(bool show)
 void LinkModemSetup::readApnChoice()
 {
     apnNumber_ = -1;
+    if (notKnown(kApnChoiceRow, RowAccess::Read))
+        return;
     if (!ReadRegistersRetry(kLinkModemSetupModemUnit, apnChoiceRegister(), 1, 3, GetRetryWait())) {
         colour(kApnChoiceRow, kRowFailed);
         SetStatusPanel(QStringLiteral("Reading of APN list failed."));
@@ -200,6 +209,8 @@ void LinkModemSetup::readApnChoice()
 
 void LinkModemSetup::readApnText()
 {
+    if (notKnown(kApnTextRow, RowAccess::Read))
+        return;
     const QString apn = ReadAPN();
     setCell(kApnChoiceRow, ParamColumn::WorkingValue, ParamCell(apn));
     if (GetLinkReadOk()) {
@@ -214,6 +225,8 @@ void LinkModemSetup::readApnText()
 
 void LinkModemSetup::readModemNumber()
 {
+    if (notKnown(kModemNumberRow, RowAccess::Read))
+        return;
     const QString number = ReadModemNumber();
     setCell(kModemNumberRow, ParamColumn::WorkingValue, ParamCell(number));
     if (GetLinkReadOk()) {
@@ -283,6 +296,8 @@ void LinkModemSetup::cboParameter_Validate(int row)
     box->setTag(QString());
     QScopedValueRollback<bool> running(busy_, true);
     ScreenInUse use(screen_);
+    if (notKnown(row, RowAccess::Write))
+        return;
     if (box->Text().trimmed().isEmpty()) {
         box->setBackColor(kRowFailed);
         return;

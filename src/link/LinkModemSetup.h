@@ -15,6 +15,7 @@
 namespace vz {
 
 class ParameterScreen;
+enum class RowAccess;
 
 struct ApnEntry {
     int number = 0;
@@ -65,6 +66,7 @@ private:
     void readModemNumber();
     void showApnText(bool show);
     void colour(int row, uint32_t colour);
+    bool notKnown(int row, RowAccess access);
 
     ParameterScreen& screen_;
     std::vector<ApnEntry> sorted_;

@@ -193,7 +193,9 @@ void frmMain::buildMenus()
     on("mnuFileInitialiseSonar", [] { ServiceTools::instance().mnuFileInitialiseSonar_Click(); });
     on("mnuFileInitialiseGantorel", [] { ServiceTools::instance().mnuFileInitialiseGantorel_Click(); });
     on("mnuFileExit", [this] { logic_->mnuFileExit_Click(); });
-    on("mnuViewToolbar", [this](bool checked) { tbToolBar_->setVisible(checked); });
+    // The toolbar hidden with a button or the device list focused leaves the focus with the
+    // window, not on the next control ("Speed:").
+    on("mnuViewToolbar", [this](bool checked) { GreyedFocus::setVisible(tbToolBar_, checked); });
     on("mnuViewStatusBar", [this](bool checked) { statusBar()->setVisible(checked); });
     on("mnuViewOptions", [] { OptionsAndTankView::instance().showOptions(); });
     on("mnuHelpContents", [this] { logic_->mnuHelpContents_Click(); });
@@ -478,6 +480,9 @@ QWidget* frmMain::buildRegisterTestPanel(QWidget* central)
     field("lblNoOfRegs", "NoOfRegs:", "txtNoOfRegs", "1");
     field("lblData", "Data:", "txtData", "");
     UserFocus::takesOnlyTheUsersInput(panel->findChild<QLineEdit*>(QStringLiteral("txtNoOfRegs")));
+    // Enter moves on to the next box, as in every entry box of the program.
+    for (const char* name : {"txtAddr", "txtNoOfRegs", "txtData"})
+        UserFocus::movesOnByEnter(panel->findChild<QLineEdit*>(QString::fromLatin1(name)));
     fieldRow->addStretch(1);
     auto* commands = new QVBoxLayout;
     for (int i = 0; i < int(kTestButtonCaptions.size()); ++i) {

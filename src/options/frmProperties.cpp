@@ -5,6 +5,7 @@
 #include "platform/windows/Colours.h"
 #include "platform/windows/ListItems.h"
 #include "platform/input/EntryKeys.h"
+#include "platform/input/GreyedFocus.h"
 #include "platform/input/EscapeRule.h"
 #include "screens/common/QtKeySender.h"
 #include "shell/Twips.h"
@@ -89,8 +90,8 @@ void showList(QComboBox* box, const FormList& list)
 {
     SetListItems(box, list.items);
     box->setCurrentIndex(list.index);
-    box->setVisible(list.visible);
-    box->setEnabled(list.enabled);
+    GreyedFocus::setVisible(box, list.visible);
+    GreyedFocus::setEnabled(box, list.enabled);
 }
 
 // A list keeps its designed width unless an entry needs more room ("Dial from Server" in the
@@ -140,8 +141,8 @@ void fitListInFrame(QComboBox* box, const QRect& designed, const QLabel* caption
 void showText(QLineEdit* edit, const FormText& text)
 {
     setTextIfOther(edit, text.text);
-    edit->setVisible(text.visible);
-    edit->setEnabled(text.enabled);
+    GreyedFocus::setVisible(edit, text.visible);
+    GreyedFocus::setEnabled(edit, text.enabled);
 }
 
 void showLabel(QLabel* label, const FormLabel& l)
@@ -666,12 +667,12 @@ void frmProperties::sync()
     // the state from here raises no event.
     for (int i = 0; i < 3; ++i)
         syncRecordList(i);
-    cmdDeviceID_->setEnabled(f.cmdDeviceIDEnabled);
+    GreyedFocus::setEnabled(cmdDeviceID_, f.cmdDeviceIDEnabled);
     NetworkTankText_->setText(f.NetworkTankText);
     setTextColour(NetworkTankText_, f.NetworkTankColour);
     chkIsPaused_->setChecked(f.chkIsPaused.checked);
     chkInfoPath_->setChecked(f.chkInfoPath.checked);
-    chkInfoPath_->setVisible(f.chkInfoPath.visible);
+    GreyedFocus::setVisible(chkInfoPath_, f.chkInfoPath.visible);
     showLabel(comRangeLabel_, f.comRangeLabel);
     showText(comsRangeTxtbox_, f.comsRangeTxtbox);
 
@@ -703,14 +704,14 @@ void frmProperties::sync()
     showText(txtConTimeOut_, f.txtConTimeOut);
     setTextIfOther(txtConPeriod_, f.txtConPeriod.text);
 
-    fraModem_->setVisible(f.fraModemVisible);
+    GreyedFocus::setVisible(fraModem_, f.fraModemVisible);
     fraModem_->raise();
     showText(txtModelSetupTime_, f.txtModelSetupTime);
     chkConnect_->setChecked(f.chkConnect.checked);
-    chkConnect_->setEnabled(f.chkConnect.enabled);
+    GreyedFocus::setEnabled(chkConnect_, f.chkConnect.enabled);
     cmdModemIni_->setText(f.cmdModemIniCaption);
-    cmdModemIni_->setVisible(f.cmdModemIniVisible);
-    cmdModemIni_->setEnabled(f.cmdModemIniEnabled);
+    GreyedFocus::setVisible(cmdModemIni_, f.cmdModemIniVisible);
+    GreyedFocus::setEnabled(cmdModemIni_, f.cmdModemIniEnabled);
     showText(txtModemCmd_, f.txtModemCmd);
     showList(cboDialupFreq_, f.cboDialupFreq);
     showList(cboDialupDuration_, f.cboDialupDuration);
@@ -727,7 +728,7 @@ void frmProperties::sync()
     const QString message = QString(f.txtMsg).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (txtMsg_->toPlainText() != message)
         txtMsg_->setPlainText(message);
-    cmdOK2_->setEnabled(f.cmdOK2Enabled);
+    GreyedFocus::setEnabled(cmdOK2_, f.cmdOK2Enabled);
     syncing_ = false;
 }
 

@@ -131,7 +131,7 @@ void frmSiteInfo::refresh()
         labels_[size_t(i)]->setText(f.labels[size_t(i)]);
         labels_[size_t(i)]->setVisible(used);
         QLineEdit* b = boxes_[size_t(i)];
-        b->setVisible(used && !(f.modelBox && i == 3));
+        GreyedFocus::setVisible(b, used && !(f.modelBox && i == 3));
         if (f.maxLength[size_t(i)] > 0)
             b->setMaxLength(f.maxLength[size_t(i)]);
         if (b->text() != f.boxes[size_t(i)])
@@ -146,7 +146,7 @@ void frmSiteInfo::refresh()
     if (notes_->toPlainText() != f.notes)
         notes_->setPlainText(f.notes);
 
-    model_->setVisible(f.modelBox);
+    GreyedFocus::setVisible(model_, f.modelBox);
     if (f.modelBox) {
         QStringList now;
         for (int i = 0; i < model_->count(); ++i)
@@ -156,17 +156,17 @@ void frmSiteInfo::refresh()
             model_->addItems(f.models);
         }
         model_->setCurrentIndex(f.modelIndex);
-        model_->setEnabled(f.modelEnabled);
+        GreyedFocus::setEnabled(model_, f.modelEnabled);
     }
     cmdNew_->setText(f.newCaption);
     cmdSave_->setText(f.saveCaption);
-    cmdDel_->setEnabled(f.delEnabled);
-    cmdNew_->setEnabled(f.newEnabled);
-    cmdSave_->setEnabled(f.saveEnabled);
-    cmdNext_->setEnabled(f.nextEnabled);
-    cmdPrev_->setEnabled(f.prevEnabled);
-    cmdAddWr_->setVisible(f.writeIdVisible);
-    cmdAddWr_->setEnabled(f.writeIdEnabled);
+    GreyedFocus::setEnabled(cmdDel_, f.delEnabled);
+    GreyedFocus::setEnabled(cmdNew_, f.newEnabled);
+    GreyedFocus::setEnabled(cmdSave_, f.saveEnabled);
+    GreyedFocus::setEnabled(cmdNext_, f.nextEnabled);
+    GreyedFocus::setEnabled(cmdPrev_, f.prevEnabled);
+    GreyedFocus::setVisible(cmdAddWr_, f.writeIdVisible);
+    GreyedFocus::setEnabled(cmdAddWr_, f.writeIdEnabled);
     showing_ = false;
 }
 

@@ -210,6 +210,17 @@ QString RowNotKnownText(const QString& caption)
     return name + QStringLiteral(" is not a row the program knows for this unit; nothing was read into it or sent.");
 }
 
+bool RefuseRowNotKnown(int menuNo, int row, ParamComboBox& box, bool oldAmpSoftVer, RowAccess access)
+{
+    if (RowKnown(menuNo, row, oldAmpSoftVer))
+        return false;
+    ShowNoValue(menuNo, row, box);
+    box.setBackColor(kRowFailed);
+    const QString why = RowNotKnownText(label(menuNo, row));
+    SetStatusPanel(access == RowAccess::Write ? QStringLiteral("Failed Writing - ") + why : why);
+    return true;
+}
+
 QString RowWriteRefusal()
 {
     // An identification that failed left no identity.
@@ -352,12 +363,9 @@ bool ParameterRead(int StartParam, int EndParam, int formNo, ParameterScreen& fo
             return false;
         }
         int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
-        if (formName.Visible() && address != 0 && !RowKnown(formNo, i, oldAmpSoftVer)) {
+        if (formName.Visible() && address != 0
+            && RefuseRowNotKnown(formNo, i, *formName.cboParameter(i), oldAmpSoftVer, RowAccess::Read)) {
             // Nothing is asked for a row whose register or kind would be a guess.
-            ParamComboBox& combo = *formName.cboParameter(i);
-            ShowNoValue(formNo, i, combo);
-            combo.setBackColor(kRowFailed);
-            SetStatusPanel(RowNotKnownText(label(formNo, i)));
             ++errors;
         } else if (formName.Visible() && address != 0) {
             const QString text = label(formNo, i);
@@ -800,12 +808,9 @@ bool ParameterWrite(int StartParam, int EndParam, int formNo, ParameterScreen& f
         }
         const int32_t oldMapAddress = RoundToLong(number(formNo, i, ParamColumn::AddressDec)).value_or(0);
         const int32_t address = RowAddress(formNo, i, oldAmpSoftVer);
-        if (oldMapAddress != 0 && address != 0 && !RowKnown(formNo, i, oldAmpSoftVer)) {
+        if (oldMapAddress != 0 && address != 0
+            && RefuseRowNotKnown(formNo, i, *formName.cboParameter(i), oldAmpSoftVer, RowAccess::Write)) {
             // Its register or kind would be a guess: nothing is sent, and the row shows no value.
-            ParamComboBox& combo = *formName.cboParameter(i);
-            ShowNoValue(formNo, i, combo);
-            combo.setBackColor(kRowFailed);
-            SetStatusPanel(QStringLiteral("Failed Writing - ") + RowNotKnownText(label(formNo, i)));
             result = false;
         } else if (oldMapAddress != 0 && address != 0) {
             result = WriteRow(i, formNo, formName, oldAmpSoftVer, address);

@@ -79,6 +79,14 @@ bool RowKnown(int menuNo, int row, bool oldAmpSoftVer);
 // What panel 1 says of a row the program does not know, by its caption: "<caption> is not a row
 // the program knows for this unit; nothing was read into it or sent."
 QString RowNotKnownText(const QString& caption);
+// What a refused row was to be: read into its window, or written to the unit.
+enum class RowAccess { Read, Write };
+// The gate every read into a row and every write of a row takes: the row layer's own and each
+// window's own rule for a row (an application number, a switch point, a relay set point, an APN
+// choice). A row the program does not know (RowKnown) shows no value (ShowNoValue), in red, and
+// panel 1 says why (RowNotKnownText; a write's text begins "Failed Writing - "). True when the
+// row was refused: nothing may be asked for it, shown in it or sent for it.
+bool RefuseRowNotKnown(int menuNo, int row, ParamComboBox& box, bool oldAmpSoftVer, RowAccess access);
 
 // Why no row may be written now: the connected unit is not identified (an identification
 // failed), so a row's register, conversion and follow-ups are those of a unit the program no

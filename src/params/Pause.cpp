@@ -136,6 +136,17 @@ void pauseNoLongerOwed(int32_t deviceId)
     }
 }
 
+// The pause or run command failed and the unit may still be paused: the operation will not put
+// it back, so the run it owes waits for a way out or the unit's next identification, as what an
+// ended operation left. (A line the program never finds gone, a socket opened at each request,
+// has no disconnect that would make it owed.)
+bool pauseLeftToItsUnit(int32_t deviceId)
+{
+    if (auto it = pausesOwed().find(deviceId); it != pausesOwed().end())
+        UnitUndo::orphan(it->second);
+    return false;
+}
+
 bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, int32_t readWaitMs, int32_t txFrequency,
                  int32_t typeValue, int32_t softVersion, int32_t modelCode)
 {
@@ -148,7 +159,7 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
         // out anyway, best effort. The failure text stays on the panel.
         if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kPauseTries, writeWaitMs))
             pauseNoLongerOwed(deviceId);
-        return false;
+        return pauseLeftToItsUnit(deviceId);
     }
     // The unit took the run command: whether it is seen running or not, no run is owed.
     if (!dir.pause)
@@ -177,7 +188,7 @@ bool changeState(const Direction& dir, int32_t deviceId, int32_t writeWaitMs, in
         // goes out again. The failure text stays on the panel.
         if (dir.pause && WriteRegisterRetry(deviceId, RegCommand, CmdRun, kPauseTries, writeWaitMs))
             pauseNoLongerOwed(deviceId);
-        return false;
+        return pauseLeftToItsUnit(deviceId);
     }
     PauseState::instance().gbTxPaused = dir.pause;
     return true;

@@ -217,14 +217,15 @@ struct PercentRow {
     QString picture;
 };
 
-std::optional<PercentRow> percentRow(int16_t menuNo, int16_t row)
+// The row of an open screen; nothing for a row the program does not know (RefuseRowNotKnown).
+std::optional<PercentRow> percentRow(int16_t menuNo, int16_t row, RowAccess access)
 {
     PercentRow r;
     r.screen = dynamic_cast<ParameterScreen*>(GetFormByIndex(menuNo, shell().identity.ModelCode));
     if (!r.screen)
         return std::nullopt;
     r.combo = r.screen->cboParameter(row);
-    if (!r.combo)
+    if (!r.combo || RefuseRowNotKnown(menuNo, row, *r.combo, shell().identity.oldAmpSoftVer, access))
         return std::nullopt;
     const ParamTable& t = params().gvParamTable;
     r.label = t.at(menuNo, row, ParamColumn::Label).toText();
@@ -304,7 +305,7 @@ std::optional<int32_t> CountFromPercent(float percent)
 bool ReadPercentParameter(int16_t iMenuNo, int16_t iRow)
 {
     try {
-        const std::optional<PercentRow> row = percentRow(iMenuNo, iRow);
+        const std::optional<PercentRow> row = percentRow(iMenuNo, iRow, RowAccess::Read);
         if (!row)
             return false;
         ScreenInUse use(*row->screen);
@@ -329,7 +330,7 @@ bool ReadPercentParameter(int16_t iMenuNo, int16_t iRow)
 bool ChangePercentParameter(int16_t iMenuNo, int16_t iRow, float sngPercent)
 {
     try {
-        const std::optional<PercentRow> row = percentRow(iMenuNo, iRow);
+        const std::optional<PercentRow> row = percentRow(iMenuNo, iRow, RowAccess::Write);
         if (!row)
             return false;
         ScreenInUse use(*row->screen);

@@ -255,9 +255,11 @@ bool ComboRow::Enabled() const
     return box_->isEnabled();
 }
 
+// A row greyed or hidden by its window's rules (a model's rows, a slot read again, a follow-up
+// row) keeps the focus with its window, never handing it to the next row: see GreyedFocus.
 void ComboRow::setEnabled(bool enabled)
 {
-    box_->setEnabled(enabled);
+    GreyedFocus::setEnabled(box_, enabled);
 }
 
 bool ComboRow::Visible() const
@@ -267,7 +269,7 @@ bool ComboRow::Visible() const
 
 void ComboRow::setVisible(bool visible)
 {
-    box_->setVisible(visible);
+    GreyedFocus::setVisible(box_, visible);
 }
 
 // ---- WidgetLabel, WidgetButton

@@ -1,9 +1,9 @@
 #include "service/DeviceTestLoggers.h"
 
 #include "core/CoreState.h"
+#include "core/Exchange.h"
 #include "core/Frames.h"
 #include "core/NumberFormat.h"
-#include "core/RegisterAccess.h"
 #include "core/ShellState.h"
 #include "core/Status.h"
 #include "link/ConnectionManager.h"
@@ -24,6 +24,7 @@ namespace vz::service {
 namespace {
 
 const QString kDeviceTestLoggersCrLf = QStringLiteral("\r\n");
+constexpr int16_t kWriteEchoBytes = 8;  // a write's echo, which the test stream follows
 
 // The old Trim: blanks only, line ends stay.
 QString trimBlanks(const QString& text)
@@ -324,18 +325,30 @@ bool LogVezData(TestLoggerView& view, int32_t address, int32_t value)
     QPointer<CommPort> port;
     if (!beginTestLog(view, port))
         return false;
-    // Without a port the write below fails and says so.
-    if (!WriteRegister(shell().glDeviceID, address, value)) {
-        tell(view, QStringLiteral("Failed to write data. Data sent : ") + DecimalList(core().gbyTxBuf.left(8), QStringLiteral(", ")));
+    // The write goes out once on a quiet line (a second one would start the stream again), and is
+    // done when its echo comes, as an exchange's reply would be taken: the stream behind the echo
+    // does not make it another request's. Without a port it fails and says so.
+    const bool built = CMD6PackData(shell().glDeviceID, kFnWrite, address, value);
+    const QByteArray request = core().gbyTxBuf;
+    ExchangeLease lease;
+    const StreamHead head = built ? SendForStream(request, kWriteEchoBytes, 1) : StreamHead{};
+    if (!head.answered) {
+        tell(view, QStringLiteral("Failed to write data. Data sent : ") + DecimalList(request.left(8), QStringLiteral(", ")));
         return false;
     }
-    ExchangeLease lease;
 
     TestLogFile log;
     TestLogFile table;
     openVezLogs(view, log, table);
-    ioWait(20);
-    if (!port || port->inBufferCount() == 0) {
+    // What came behind the echo; when nothing did within the reply wait, what comes in 20 ms.
+    QByteArray read = head.bytes.mid(kWriteEchoBytes);
+    if (read.isEmpty()) {
+        ioWait(20);
+        if (port && port->inBufferCount() > 0)
+            read = takeInput(port);
+    }
+    core().gvRxRaw = read;
+    if (read.isEmpty()) {
         tell(view, QStringLiteral("Nothing received after 20ms..."));
         log.close();
         table.close();
@@ -343,7 +356,6 @@ bool LogVezData(TestLoggerView& view, int32_t address, int32_t value)
     }
 
     VezDecoder decoder;
-    const QByteArray read = takeInput(port);
     const QString ini = QStringLiteral("The ini char is ") + QString::number(uint8_t(read.at(0)));
     view.setOutputText(ini);
     log.write(ini);
@@ -383,12 +395,11 @@ std::optional<QByteArray> adcTestRequest(TestLoggerView& view, const QPointer<Co
     return request;
 }
 
-// The reply's prefix after 20 ms, logged and shown; false (told, the log closed) when nothing or
-// only the prefix came. read: what came.
-bool takeAdcPrefix(TestLoggerView& view, const QPointer<CommPort>& port, TestLogFile& log, QByteArray& read)
+// The reply's prefix (the write's echo and the stream's first byte), logged and shown; false
+// (told, the log closed) when nothing or only the prefix came. read: what came with it.
+bool takeAdcPrefix(TestLoggerView& view, TestLogFile& log, const QByteArray& read)
 {
-    ioWait(20);
-    read = port ? takeInput(port) : QByteArray();
+    core().gvRxRaw = read;
     if (read.isEmpty()) {
         tell(view, QStringLiteral("Nothing is received."));
         log.close();
@@ -452,10 +463,14 @@ bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
     if (!request)
         return false;
     ExchangeLease lease;
-    if (!port->output(*request)) {
-        tellError(view, port->lastErrorText());
+    // The write goes out on a quiet line, and its echo is paired with it as an exchange's reply
+    // is: what an earlier request's late reply left on the line is never taken for the prefix.
+    const StreamHead head = SendForStream(*request, kWriteEchoBytes, 1);
+    if (!head.sent) {
+        tellError(view, port ? port->lastErrorText() : QStringLiteral("The serial port was closed."));
         return false;
     }
+    const QByteArray& read = head.bytes;
     tell(view, QStringLiteral("Data sent : ") + DecimalList(*request, QStringLiteral(", ")));
 
     TestLogFile log;
@@ -466,8 +481,7 @@ bool LogAdcTest(TestLoggerView& view, int32_t address, int32_t value)
     }
     log.write(QStringLiteral("#, B1, B2, W"));
 
-    QByteArray read;
-    if (!takeAdcPrefix(view, port, log, read))
+    if (!takeAdcPrefix(view, log, read))
         return false;
     AdcDecoder decoder;
     if (!logAdcBlocks(view, port, log, decoder, read)) {

@@ -8,6 +8,7 @@
 #include "core/Status.h"
 #include "core/Timing.h"
 #include "params/ParamState.h"
+#include "params/ParameterIO.h"
 #include "params/RegisterMap.h"
 #include "shell/LaterServices.h"
 #include "core/ShellState.h"
@@ -76,7 +77,7 @@ bool ReadSensorNo(const SensorNoCaller& caller)
 bool ReadSensorNo(ParameterScreen& screen, int menuNo, int row)
 {
     ParamComboBox* list = screen.cboParameter(row);
-    if (!list)
+    if (!list || RefuseRowNotKnown(menuNo, row, *list, shell().identity.oldAmpSoftVer, RowAccess::Read))
         return false;
     return ReadSensorNo(SensorNoCaller{*list, &screen, menuNo, row});
 }
@@ -115,7 +116,7 @@ bool ChangeSensorNo(const SensorNoCaller& caller, int listIndex)
 bool ChangeSensorNo(ParameterScreen& screen, int menuNo, int row, int listIndex)
 {
     ParamComboBox* list = screen.cboParameter(row);
-    if (!list)
+    if (!list || RefuseRowNotKnown(menuNo, row, *list, shell().identity.oldAmpSoftVer, RowAccess::Write))
         return false;
     return ChangeSensorNo(SensorNoCaller{*list, &screen, menuNo, row}, listIndex);
 }

@@ -34,6 +34,10 @@ bool CorvSetupLogic::PlotData()
         plotModeRows(remote);
         plotPointRows(model, remote);
         plotLaterRows();
+        // A row the program does not know shows nothing of the blocks, whichever step drew it.
+        for (int n = 0; n < kRows; ++n)
+            if (shown(n))
+                RefuseRowNotKnown(kMenu, n, combo(n), sh.identity.oldAmpSoftVer, RowAccess::Read);
     } catch (const SwitchDataError& e) {
         ShowStatusWithPrefix(QStringLiteral("PlotData"), 0, e.text());
         return false;
@@ -147,6 +151,9 @@ void CorvSetupLogic::plotRow(int n, bool& skipNext)
     const int32_t model = sh.identity.ModelCode;
     const int32_t raw = lRawValue_[size_t(n)];
     ParamComboBox& box = combo(n);
+    // A row the program does not know shows nothing of a block read.
+    if (RefuseRowNotKnown(kMenu, n, box, sh.identity.oldAmpSoftVer, RowAccess::Read))
+        return;
     using enum SwitchRow;
     const SwitchRow row = rowName(n);
     if (row == CalLevel && lSpan_ > 0) {

@@ -136,6 +136,10 @@ void CorvSetupLogic::readAParameter(int iIndex)
     using enum SwitchRow;
     const int n = iIndex;
     const SwitchRow row = rowName(n);
+    // Nothing is asked for a row the program does not know, by any rule of this window.
+    if (ParamComboBox* box = s().cboParameter(n);
+        box && RefuseRowNotKnown(kMenu, n, *box, shell().identity.oldAmpSoftVer, RowAccess::Read))
+        return;
     QString name;
     try {
         // The percentages of the span and the probe type read the span and ProbeCal first.

@@ -75,6 +75,9 @@ void CorvSetupLogic::ChangeParameter(int n)
     ParamComboBox& box = combo(n);
     if (!box.Enabled())
         return;
+    // A row the program does not know is written by no rule of this window.
+    if (RefuseRowNotKnown(kMenu, n, box, shell().identity.oldAmpSoftVer, RowAccess::Write))
+        return;
     QString name;
     try {
         const bool remote = isRemote();

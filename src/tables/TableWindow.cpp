@@ -514,8 +514,8 @@ void TableWindow::enableShapeInputs()
 void TableWindow::chkEnabled_Click()
 {
     const bool on = chkEnabled_->isChecked();
-    txtParameter_[2]->setEnabled(on);
-    txtParameter_[3]->setEnabled(on);
+    GreyedFocus::setEnabled(txtParameter_[2], on);
+    GreyedFocus::setEnabled(txtParameter_[3], on);
 }
 
 QStringList TableWindow::shownCaptions() const

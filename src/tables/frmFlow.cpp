@@ -253,7 +253,7 @@ void frmFlow::applyShapeSlots()
     for (int i = 4; i <= 6; ++i) {
         const auto k = std::size_t(i);
         labParameter_[k]->setVisible(slots_.visible[k]);
-        txtParameter_[k]->setVisible(slots_.visible[k]);
+        GreyedFocus::setVisible(txtParameter_[k], slots_.visible[k]);
         if (!slots_.visible[k])
             continue;
         labParameter_[k]->setText(slots_.captions[k]);
@@ -288,7 +288,7 @@ void frmFlow::arrangePanelsFor(int16_t index)
     for (int i = 4; i <= 6; ++i) {
         const bool used = index != kUniversalTable && slots_.visible[std::size_t(i)];
         labParameter_[std::size_t(i)]->setVisible(used);
-        txtParameter_[std::size_t(i)]->setVisible(used);
+        GreyedFocus::setVisible(txtParameter_[std::size_t(i)], used);
     }
     fraParameter_[1]->hide();
 }

@@ -273,7 +273,7 @@ void frmVessel::applyShapeSlots()
     for (int i = 2; i <= 6; ++i) {
         const auto k = std::size_t(i);
         labParameter_[k]->setVisible(slots_.visible[k]);
-        txtParameter_[k]->setVisible(slots_.visible[k]);
+        GreyedFocus::setVisible(txtParameter_[k], slots_.visible[k]);
         if (!slots_.visible[k])
             continue;
         labParameter_[k]->setText(slots_.captions[k]);
@@ -352,7 +352,7 @@ void frmVessel::arrangePanelsFor(int16_t index)
             // Slots the shape's record leaves unused stay hidden.
             const bool used = slots_.visible[std::size_t(i)] || index != s_.VesselID;
             labParameter_[std::size_t(i)]->setVisible(used);
-            txtParameter_[std::size_t(i)]->setVisible(used);
+            GreyedFocus::setVisible(txtParameter_[std::size_t(i)], used);
         }
         fraParameter_[0]->show();
         fraParameter_[1]->show();

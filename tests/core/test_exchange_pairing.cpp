@@ -207,8 +207,12 @@ protected:
             sim.faults().add(Fault::trickle(std::max(1, int(std::floor(gap * 0.6)))));
             break;
         case Timing::TrickleWide:
+            // On HART the preamble goes together and the frame's bytes a byte at a time: at 40 ms
+            // a byte the whole reply, preamble and all, ended only in the pause after the wait,
+            // and the simulator's byte timers, each started when the one before fired, came
+            // 100 ms later on a loaded machine: the reply missed the pause.
             sim.faults().add(Fault::delay(wait / 10));
-            sim.faults().add(Fault::trickle(int(std::ceil(gap * 1.2)) + 1));
+            sim.faults().add(Fault::trickle(int(std::ceil(gap * 1.2)) + 1, shell().gbyCommType == 4 ? 5 : 0));
             break;
         case Timing::Straddle: {
             // Its first bytes (on HART the preamble and 3 more) 4 % of the wait before the

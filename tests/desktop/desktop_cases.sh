@@ -938,6 +938,54 @@ case_clicked_then_left_down() {
   finish
 }
 
+# The register test panel with real keys: "Addr:" clicked, a number typed and Enter pressed to move
+# on, then digits typed at once. Enter moves on to "NoOfRegs:" as the user's Tab would, so the
+# digits go in there; "Speed:" and "Time out:" stay as they were and the unit still answers. On
+# screen $1 at scale $2, devsim on a serial line that hears only 19200.
+case_enter_moves_on_regs() {
+  DESK_SCREEN="$1"
+  DESK_SCALE="${2:-1}"
+  local main='^Kelta Vox - '
+  desk_start_x
+  desk_access 7
+  desk_start_devsim_pty --still --strict-speed --model 0
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  local speed timeout title mark focused regs addr
+  map
+  speed="$(row_box_text "$main" 'Speed:')" || abort "no Speed box in the main window"
+  timeout="$(row_box_text "$main" 'Time out:')" || abort "no Time out box in the main window"
+  [ -n "$speed" ] && [ -n "$timeout" ] || abort "the Speed and Time out boxes are not shown (access level?)"
+  title="$(title_of "$main")"
+  raise_window "$main"
+  nap 0.5
+  click_widget "$main" '' '^txtAddr$' ''
+  nap 0.3
+  key ctrl+a
+  type_text 40
+  key Return
+  type_text 3
+  nap 0.5
+  map
+  focused="$(grep '^focus' "$MAP" | cut -f4)"
+  log "after Enter: focus $(grep '^focus' "$MAP" | cut -f2- | tr '\t' ' ')"
+  addr="$(widget_text "$main" QLineEdit '^txtAddr$' '')"
+  regs="$(widget_text "$main" QLineEdit '^txtNoOfRegs$' '')"
+  [ "$focused" = txtNoOfRegs ] || fail "Enter in Addr: moved the focus to \"$focused\", not to NoOfRegs:"
+  [ "$addr" = 40 ] || fail "Addr: shows \"$addr\", not 40"
+  [ "$regs" = 3 ] || fail "the 3 typed after Enter did not reach NoOfRegs: (it shows \"$regs\")"
+  [ "$(row_box_text "$main" 'Speed:')" = "$speed" ] || fail "Speed: turned from \"$speed\" to \"$(row_box_text "$main" 'Speed:')\""
+  [ "$(row_box_text "$main" 'Time out:')" = "$timeout" ] || fail "Time out: turned from \"$timeout\" to \"$(row_box_text "$main" 'Time out:')\""
+  [ "$(title_of "$main")" = "$title" ] || fail "the title became \"$(title_of "$main")\" (was \"$title\")"
+  # The unit still answers at its speed: Diagnostics reads it.
+  mark="$(log_mark)"
+  click_toolbar Diag
+  wait_for 15 sh -c "tail -n +$((mark + 1)) '$DEVSIM_LOG' | grep -q ' < '" || fail "after the keys the unit no longer answers"
+  shot regs
+  finish
+}
+
 # Scrolls window $1 to its end as a user does: wheel notches over its longest vertical scroll bar
 # and, unless $2 is "down", its longest horizontal one, until the widget map no longer changes (at
 # most 60 notches each).
@@ -2607,17 +2655,19 @@ same_frames() {
 }
 
 # The program's shown windows as "place|title|x y w h" a line, bottom of the window manager's
-# stacking first: its place there, its title and its frame (screen pixels).
+# stacking first: its place there, its title and its frame (screen pixels). The stacking and each
+# window's frame and title are asked of the X server once.
 frames_stacked() {
-  local line title id place
-  while read -r line; do
-    title="$(cut -d' ' -f9- <<<"$line")"
+  local -A place
+  local n=0 listed id cx cy cw ch fx fy fw fh title
+  for listed in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do
+    place[$((listed))]=$n
+    n=$((n + 1))
+  done
+  while read -r id cx cy cw ch fx fy fw fh title; do
     [ -n "$title" ] || continue
-    id="$(x_window_id "^$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$title")\$")"
-    [ -n "$id" ] || continue
-    place="$(stacking_place "$id")"
-    echo "${place:-0}|$title|$(cut -d' ' -f5-8 <<<"$line")"
-  done <<<"$(x_windows)" | sort -t'|' -k1,1n
+    echo "${place[$((id))]:-0}|$title|$fx $fy $fw $fh"
+  done <<<"$(x_windows_by_id)" | sort -t'|' -k1,1n
 }
 
 # The shown controls of window $1 (its exact title) that a user reads or clicks (texts, boxes,
@@ -2635,9 +2685,12 @@ controls_in_frame() {
 }
 
 # A point "x y" of the title bar of the window titled exactly $1 that no window stacked above it
-# covers (its buttons at the right end left out); empty when there is none.
+# covers (its buttons at the right end left out); empty when there is none. $2: the windows as
+# frames_stacked gave them, where the caller has them already.
 title_bar_point() {
-  frames_stacked | awk -F'|' -v t="$1" '
+  local stacked="${2:-}"
+  [ -n "$stacked" ] || stacked="$(frames_stacked)"
+  awk -F'|' -v t="$1" '
     { place[NR] = $1; title[NR] = $2; split($3, f, " "); x[NR] = f[1]; y[NR] = f[2]; w[NR] = f[3]; h[NR] = f[4] }
     $2 == t { me = NR }
     END {
@@ -2649,7 +2702,7 @@ title_bar_point() {
           if (place[i] > place[me] && px >= x[i] && px < x[i] + w[i] && py >= y[i] && py < y[i] + h[i]) hidden = 1
         if (!hidden) { print px, py; exit }
       }
-    }'
+    }' <<<"$stacked"
 }
 
 # A click on the box of row $2 in window $1 lands there: that window becomes the active one.
@@ -2836,11 +2889,12 @@ pile_frames() {
 # its title bar covered, the window activated through the window manager; the keys once it is
 # the active window.
 pile_close_by_keys() {
-  local title id point
+  local title id point stacked
   map
   title="$(title_of "$1")"
   id="$(find_lines window "$1" | head -n 1 | cut -f9)"
-  point="$(title_bar_point "$(frames_stacked | cut -d'|' -f2 | grep -Fx -- "$title" | head -n 1)")"
+  stacked="$(frames_stacked)"
+  point="$(title_bar_point "$(cut -d'|' -f2 <<<"$stacked" | grep -Fx -- "$title" | head -n 1)" "$stacked")"
   if [ -n "$point" ]; then
     # shellcheck disable=SC2086
     xdotool mousemove --sync $point click 1
@@ -2876,10 +2930,12 @@ case_pile_reopened() {
     expect_on_screen "$title" "$frame"
     rects_meet "$frame" "$panel" && fail "the frame of \"$title\" ($frame) covers the status panel ($panel)"
   done <<<"$(frames_but_main)"
+  local stacked
+  stacked="$(frames_stacked)"
   while IFS='|' read -r _ title frame; do
     [[ "$title" == *" - ID: "* ]] && continue
-    [ -n "$(title_bar_point "$title")" ] || fail "no piece of the title bar of \"$title\" ($frame) is in sight"
-  done <<<"$(frames_stacked)"
+    [ -n "$(title_bar_point "$title" "$stacked")" ] || fail "no piece of the title bar of \"$title\" ($frame) is in sight"
+  done <<<"$stacked"
   local -a items
   IFS='+' read -ra items <<<"$set"
   for round in $(seq "$rounds"); do

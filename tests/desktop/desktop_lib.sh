@@ -596,7 +596,10 @@ frame_extents() {
 
 # The program's shown top-level windows as the X server has them, one a line:
 # "client-x client-y client-w client-h frame-x frame-y frame-w frame-h title" (screen pixels).
-x_windows() {
+x_windows() { x_windows_by_id | cut -d' ' -f2-; }
+
+# The lines of x_windows, each led by the window's X id.
+x_windows_by_id() {
   local id line x y w h l r t b
   for id in $(xdotool search --onlyvisible --pid "$VZ_PID" 2>/dev/null); do
     x="" y="" w="" h=""
@@ -611,7 +614,7 @@ x_windows() {
     [ -n "$h" ] || continue
     x=$((x)) y=$((y)) w=$((w)) h=$((h))
     read -r l r t b <<<"$(frame_extents "$id")"
-    echo "$x $y $w $h $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $(xdotool getwindowname "$id")"
+    echo "$id $x $y $w $h $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $(xdotool getwindowname "$id")"
   done
 }
 

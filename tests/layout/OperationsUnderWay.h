@@ -239,6 +239,7 @@ public:
         QToolButton* b = window->toolbarButton(QString::fromLatin1(key));
         ASSERT_NE(b, nullptr) << key;
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << key;
+        activateMain();
         b->click();
         settleWindows();
     }

@@ -73,11 +73,19 @@ public:
         settleWindows();
     }
     // An item of a toolbar button's menu.
+    // The main window made the active one, as a click on it does on the desktop (click to focus): a
+    // window opened from its buttons and menus is opened from it, not from the window active before.
+    void activateMain()
+    {
+        window->activateWindow();
+        QApplication::processEvents();
+    }
     void buttonItem(const char* button, const char* key)
     {
         QAction* item = window->buttonMenuItem(QString::fromLatin1(button), QString::fromLatin1(key));
         ASSERT_NE(item, nullptr) << key;
         ASSERT_TRUE(item->isVisible() && item->isEnabled()) << key;
+        activateMain();
         item->trigger();
         settleWindows();
     }
@@ -87,6 +95,7 @@ public:
         auto* b = window->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+        activateMain();
         QTest::mouseClick(b, Qt::LeftButton);
         settleWindows();
     }

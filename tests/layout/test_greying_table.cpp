@@ -10,18 +10,25 @@
 #include "WindowInput.h"
 
 #include "diagnostics/DiagnosticsService.h"
+#include "options/OptionsDialogService.h"
+#include "platform/windows/WidgetPrompts.h"
 #include "platform/input/UserFocus.h"
+#include "rows/RowWidgets.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "tables/VesselService.h"
+#include "tankview/TankViewService.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,6 +43,9 @@ struct Reopened {
     const char* name;
     const char* title;  // the window opened
     std::function<void(ShownWindowsFixture&, frmMain&)> open;
+    // A box that runs its own event loop (a message box, Options): `open` shows it and closes it
+    // as the user does, with Escape, before it returns.
+    bool modal = false;
 };
 
 void PrintTo(const Reopened& c, std::ostream* os)
@@ -100,10 +110,15 @@ protected:
         quickStart = std::make_unique<QuickStartScreensService>();
         diagnostics = std::make_unique<diag::DiagnosticsService>();
         vessel = std::make_unique<tables::VesselService>();
+        options = std::make_unique<OptionsDialogService>();
+        // Over the options dialog's service, which it passes "Options..." on to.
+        tankView = std::make_unique<tank::TankViewService>();
     }
     void TearDown() override
     {
         hideOtherWindows();
+        tankView.reset();
+        options.reset();
         vessel.reset();
         diagnostics.reset();
         quickStart.reset();
@@ -113,6 +128,8 @@ protected:
     std::unique_ptr<QuickStartScreensService> quickStart;
     std::unique_ptr<diag::DiagnosticsService> diagnostics;
     std::unique_ptr<tables::VesselService> vessel;
+    std::unique_ptr<OptionsDialogService> options;
+    std::unique_ptr<tank::TankViewService> tankView;
 };
 
 }  // namespace
@@ -128,10 +145,20 @@ TEST_P(GreyingTable, AfterAWindowIsReopenedNoKeyOrNotchChangesTheConnection)
     const QString title = window->windowTitle();
     const qsizetype requests = sim.log().entries().size();
     QWidget* opened = nullptr;
+    // After a box closed with Escape, another window is active while the toolbar is greyed.
+    QWidget standIn;
+    standIn.setWindowTitle(QStringLiteral("Another program"));
+    standIn.resize(200, 100);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "opened" : "opened again");
         c.open(*this, *window);
         settleWindows();
+        if (c.modal) {
+            ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << c.title << " is still shown";
+            standIn.show();
+            opened = &standIn;
+            continue;
+        }
         opened = shownWindow(c.title);
         ASSERT_NE(opened, nullptr) << c.title;
         opened->activateWindow();
@@ -207,11 +234,13 @@ TEST_P(GreyingTable, AfterAWindowIsReopenedNoKeyOrNotchChangesTheConnection)
 
 // The user's own click on a control acting on the connection lasts while its window stays active.
 // Each of "Speed:", "Time out:" and "NoOfRegs:" clicked (the user's aim, it takes Down there and
-// then), then the main window left and the program's work done meanwhile: a window opened and
-// closed (what it greys in the main window), Hangup and Connect (the speed frame hidden and shown,
-// the toolbar and the device list greyed and refilled), another program's window made active.
-// The main window activated again gives the focus back where the user left it, but not as the
-// user's: Down and a notch change none of the four, nothing is written.
+// then), or given the focus by the program (no aim of the user's), then the main window left and
+// the program's work done meanwhile: a window opened and closed (what it greys in the main
+// window), a box that runs its own event loop opened and closed with Escape (a message box,
+// Options), Hangup and Connect (the speed frame hidden and shown, the toolbar and the device list
+// greyed and refilled), another program's window made active. The main window activated again
+// gives the focus back where the user left it, but not as the user's: Down, "5" and a notch change
+// none of the four, nothing is written.
 TEST_P(GreyingTable, AControlClickedBeforeTakesNoKeyOrNotchOnceItsWindowWasLeft)
 {
     const Reopened& c = GetParam();
@@ -221,18 +250,34 @@ TEST_P(GreyingTable, AControlClickedBeforeTakesNoKeyOrNotchOnceItsWindowWasLeft)
     const std::string before = controls.shown();
     const QString title = window->windowTitle();
     const qsizetype requests = sim.log().entries().size();
-    for (QWidget* clicked : std::initializer_list<QWidget*>{controls.speed, controls.timeOut, controls.noOfRegs}) {
-        SCOPED_TRACE(FocusName(clicked).toStdString() + " clicked");
+    struct Given {
+        QWidget* control;
+        bool byTheUser;  // clicked; otherwise the program's setFocus
+    };
+    std::vector<Given> givens;
+    for (bool byTheUser : {true, false}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{controls.speed, controls.timeOut, controls.noOfRegs})
+            givens.push_back({w, byTheUser});
+    }
+    for (const Given& given : givens) {
+        QWidget* clicked = given.control;
+        SCOPED_TRACE(FocusName(clicked).toStdString() + (given.byTheUser ? " clicked" : " focused by the program"));
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         settleWindows();
         ASSERT_TRUE(clicked->isVisible()) << "shown at level 7";
-        clickInto(clicked);
-        ASSERT_TRUE(UserFocus::aimed(clicked)) << "the click is the user's aim";
+        if (given.byTheUser) {
+            clickInto(clicked);
+            ASSERT_TRUE(UserFocus::aimed(clicked)) << "the click is the user's aim";
+        } else {
+            clicked->setFocus(Qt::OtherFocusReason);
+            settleWindows();
+            ASSERT_FALSE(UserFocus::has(clicked));
+        }
         // What the program does meanwhile, the main window not active.
         c.open(*this, *window);
         settleWindows();
-        if (QWidget* opened = shownWindow(c.title)) {
+        if (QWidget* opened = c.modal ? nullptr : shownWindow(c.title)) {
             opened->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
             settleWindows();
@@ -286,6 +331,24 @@ void Toolbar(ShownWindowsFixture&, frmMain& w, const char* key)
     settleWindows();
 }
 
+// A menu item that shows a box running its own event loop, titled `title`; the user closes it
+// with Escape.
+void ModalLeftWithEscape(ShownWindowsFixture& f, const char* item, const char* title)
+{
+    bool shown = false;
+    const std::shared_ptr<bool> looking = ShownWindowsFixture::whenModal(title, [&shown](QWidget& box) {
+        shown = true;
+        box.activateWindow();
+        (void)QTest::qWaitForWindowActive(&box);
+        settleWindows();
+        pressKey(Qt::Key_Escape);
+        settleWindows();
+    });
+    f.menuItem(item);
+    *looking = false;
+    EXPECT_TRUE(shown) << "no box titled " << title << " came up";
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -305,6 +368,21 @@ INSTANTIATE_TEST_SUITE_P(
         Reopened{"InfoScreen", "Info",
                  [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "InfoScreen"); }},
         Reopened{"Volume", "Volume", [](ShownWindowsFixture& f, frmMain&) { f.buttonItem("Parameters", "Volume"); }},
+        // Help > About, a window of its own.
+        Reopened{"About", "About", [](ShownWindowsFixture& f, frmMain&) { f.menuItem("mnuHelpAbout"); }},
+        // Boxes that run their own event loop over the main window, left with Escape.
+        // Help > Contents: its message box (the help text, or why the help file did not open), the
+        // program's own box rather than the tests' scripted answer.
+        Reopened{"HelpMessage", "",
+                 [](ShownWindowsFixture& f, frmMain& w) {
+                     WidgetPrompts boxes(&w);
+                     Prompts* scripted = Prompts::setInstance(&boxes);
+                     ModalLeftWithEscape(f, "mnuHelpContents", "");
+                     Prompts::setInstance(scripted);
+                 },
+                 true},
+        Reopened{"Options", "Options",
+                 [](ShownWindowsFixture& f, frmMain&) { ModalLeftWithEscape(f, "mnuViewOptions", "Options"); }, true},
         // Hangup and Connect: the speed frame hidden and shown again, the unit identified again
         // (the Info screen opened).
         Reopened{"HangupAndConnect", "Info",
@@ -315,3 +393,106 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                  }}),
     [](const ::testing::TestParamInfo<Reopened>& param) { return std::string(param.param.name); });
+
+namespace {
+
+// A row of a window, as the parameter screens, the switch window and the diagnostics slots build
+// theirs.
+class GreyedRow final : public ComboRow {
+public:
+    using ComboRow::ComboRow;
+    void setShowDropButtonWhen(int when) override { dropWhen_ = when; }
+
+protected:
+    void applyColour() override {}
+};
+
+}  // namespace
+
+// A row its window's rules grey or hide (a model's rows, a slot read again, a follow-up row) while
+// the user has it focused: the window holds the focus meanwhile, so no next control gets it (a
+// button that Space or Enter would press, a list that Down would turn), in the active window and
+// in one that is not; once the row is enabled or shown again it has the focus back as the user's.
+TEST(GreyingRule, ARowGreyedOrHiddenByItsWindowsRulesKeepsTheFocusWithItsWindow)
+{
+    enum class Act { Greyed, Hidden };
+    enum class Next { Button, List };
+    const struct {
+        const char* what;
+        Act act;
+        Next next;
+        bool active;
+    } cases[] = {
+        {"greyed, a button next", Act::Greyed, Next::Button, true},
+        {"greyed, a list next", Act::Greyed, Next::List, true},
+        {"hidden, a button next", Act::Hidden, Next::Button, true},
+        {"hidden, a list next", Act::Hidden, Next::List, true},
+        {"greyed in a window not active, a button next", Act::Greyed, Next::Button, false},
+        {"hidden in a window not active, a list next", Act::Hidden, Next::List, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserFocus::watch();
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QComboBox;
+        auto* box = new QComboBox;
+        for (QComboBox* b : {first, box}) {
+            b->addItems({QStringLiteral("Off"), QStringLiteral("On")});
+            layout->addWidget(b);
+        }
+        GreyedRow row(box, 0, QString());
+        auto* button = new QPushButton(QStringLiteral("Write All"));
+        auto* list = new QComboBox;
+        list->addItems({QStringLiteral("9600"), QStringLiteral("19200")});
+        QWidget* next = c.next == Next::Button ? static_cast<QWidget*>(button) : list;
+        layout->addWidget(next);
+        if (next != button)
+            delete button;
+        else
+            delete list;
+        int pressed = 0;
+        if (c.next == Next::Button)
+            QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Another window"));
+        other.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        settleWindows();
+        ASSERT_TRUE(tabInto(box));
+        ASSERT_TRUE(UserFocus::has(box));
+        if (!c.active) {
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            settleWindows();
+        }
+        if (c.act == Act::Greyed)
+            row.setEnabled(false);
+        else
+            row.setVisible(false);
+        settleWindows();
+        if (!c.active) {
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            settleWindows();
+        }
+        EXPECT_EQ(window.focusWidget(), &window) << "the focus went on from the row";
+        pressKey(Qt::Key_Space);
+        pressKey(Qt::Key_Down);
+        settleWindows();
+        EXPECT_EQ(pressed, 0) << "Space pressed the next button";
+        if (c.next == Next::List) {
+            EXPECT_EQ(list->currentIndex(), 0) << "Down turned the next list";
+        }
+        if (c.act == Act::Greyed)
+            row.setEnabled(true);
+        else
+            row.setVisible(true);
+        settleWindows();
+        EXPECT_EQ(QApplication::focusWidget(), box) << "the row has the focus back";
+        EXPECT_TRUE(UserFocus::has(box)) << "as the user's";
+    }
+}

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 
 using namespace vz;
@@ -379,6 +381,66 @@ TEST_F(LinkModemSetupE2E, RowsThatMustNotBeWrittenSendNothing)
     window->cboParameter(2)->setTag(QString());
     window->cboParameter_Validate(2);
     EXPECT_TRUE(line.wire().isEmpty());
+}
+
+// A row the program does not know (its definition hand-edited to a kind it has not) shows
+// nothing of Read All and is written by none of the window's rules (the APN choice, the user's
+// APN, the modem number, a map row): nothing is sent, the row shows no value and panel 1 says
+// why. Each row is first read and written while it is known, so that the case is seen to reach
+// its rule.
+TEST_F(LinkModemSetupE2E, ARowTheProgramDoesNotKnowShowsNothingAndIsWrittenByNoRule)
+{
+    struct Case {
+        const char* what;
+        int row;
+        std::function<void()> act;
+        QList<int> knownRegisters;  // written while the row is known
+    };
+    const Case cases[] = {
+        {"APN choice", 0, [&] { chooseAndLeave(0, listIndexOfApn(12)); }, {80}},
+        // Shown once "User APN" is chosen, which reads it.
+        {"user APN", 1,
+         [&] {
+             chooseAndLeave(0, listIndexOfApn(0));
+             line.sim.log().clear();
+             typeAndLeave(1, QStringLiteral("other.apn"));
+         },
+         {}},
+        {"modem number", 2, [&] { typeAndLeave(2, QStringLiteral("0499")); }, {}},
+        {"map row", 3, [&] { chooseAndLeave(3, 1); }, {20}},
+    };
+    for (const Case& c : cases) {
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (known ? ", known" : ", not known"));
+            defineModemRows();
+            if (!known)
+                params().gvParamTable.set(0, c.row, ParamColumn::Type, ParamCell(2));
+            open();
+            window->cmdFunction_Click(0);
+            if (c.row != 1) {
+                EXPECT_EQ(text(c.row).isEmpty(), !known) << text(c.row).toStdString();
+            }
+            line.sim.log().clear();
+            status.clear();
+            c.act();
+            QList<int> written;
+            for (const auto& w : modemRequests(kModemWrite))
+                if (!written.contains(w.first))
+                    written.append(w.first);
+            if (!known) {
+                EXPECT_EQ(written, QList<int>{});
+                EXPECT_EQ(text(c.row), QString());
+                EXPECT_EQ(colour(c.row), kRowFailed);
+                EXPECT_TRUE(status.history(kPanelStatus).join('\n').contains("is not a row the program knows for this unit"))
+                    << status.history(kPanelStatus).join('\n').toStdString();
+            } else if (c.knownRegisters.isEmpty()) {
+                EXPECT_FALSE(written.isEmpty());
+            } else {
+                EXPECT_EQ(written, c.knownRegisters);
+            }
+            window.reset();
+        }
+    }
 }
 
 TEST_F(LinkModemSetupE2E, FailedWritesAreRedWithTheirTexts)

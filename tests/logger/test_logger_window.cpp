@@ -88,14 +88,17 @@ TEST_F(LoggerWindow, SdCardOpensRillmoorBelowTheMainWindowAndItsHandlersRevealIt
     EXPECT_FALSE(w->findChild<QWidget*>("ImageHide")->isVisible());
     EXPECT_FALSE(w->frame("frameCompFactor")->isVisible());
     // The command row lies whole in the short window, under the trends, and once the lower
-    // frames show, under them.
+    // frames show, under them. (On this 800x600 screen the window keeps clear of the register test
+    // panel's Read and Write, lower than its content: the row lies whole in the content it
+    // scrolls through.)
     const char* const commandRow[] = {"chkShowFlow", "cmdRdFromSDCard", "cmdListen2", "cmdStop2"};
     const auto rowInWindow = [&](int below) {
         for (const char* name : commandRow) {
             const QWidget* c = w->findChild<QWidget*>(name);
             ASSERT_TRUE(c) << name;
             EXPECT_TRUE(c->isVisible()) << name;
-            EXPECT_TRUE(w->rect().contains(c->geometry())) << name << " at " << c->y() << " in " << w->height();
+            const QWidget* in = c->parentWidget()->objectName() == QLatin1String("placementContent") ? c->parentWidget() : w;
+            EXPECT_TRUE(in->rect().contains(c->geometry())) << name << " at " << c->y() << " in " << in->height();
             EXPECT_GT(c->y(), below) << name;
         }
     };

@@ -36,6 +36,42 @@ TEST(RecordingStatus, KeepsEveryTextPerPanelAndServesAsTheInstanceWhileInstalled
     EXPECT_EQ(StatusSink::instance().panelText(1), QStringLiteral("Connected"));
 }
 
+// A standing text follows every text set on its panel until it is taken away; a new sink
+// starts without one.
+TEST(RecordingStatus, AStandingTextFollowsWhatIsSetUntilTakenAway)
+{
+    const QString standing = QStringLiteral("Could not put back: the pause of device 1.");
+    struct Case {
+        const char* set;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Connecting, please wait...", QStringLiteral("Connecting, please wait... ") + standing},
+        {"", standing},
+        // Already said: not twice.
+        {"Set MapData failed. Could not put back: the pause of device 1.", QStringLiteral("Set MapData failed. ") + standing},
+    };
+    ScopedStatus status;
+    StatusSink::setStandingText(1, standing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        StatusSink::instance().setPanelText(1, QString::fromLatin1(c.set));
+        EXPECT_EQ(status.panelText(1), c.shown);
+        EXPECT_EQ(StatusSink::withoutStanding(1, status.panelText(1)), QString::fromLatin1(c.set).remove(standing).trimmed());
+    }
+    StatusSink::instance().setPanelText(2, QStringLiteral("42 bytes"));
+    EXPECT_EQ(status.panelText(2), QStringLiteral("42 bytes")) << "another panel is left alone";
+
+    StatusSink::setStandingText(1, {});
+    StatusSink::instance().setPanelText(1, QStringLiteral("Connected"));
+    EXPECT_EQ(status.panelText(1), QStringLiteral("Connected"));
+
+    StatusSink::setStandingText(1, standing);
+    ScopedStatus next;
+    StatusSink::instance().setPanelText(1, QStringLiteral("Connected"));
+    EXPECT_EQ(next.panelText(1), QStringLiteral("Connected")) << "a sink installed starts without a standing text";
+}
+
 TEST(StatusBarPanels, ShowEachPanelInItsOwnLabelAsPlainText)
 {
     QStatusBar bar;

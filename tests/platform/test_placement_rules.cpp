@@ -152,10 +152,10 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
 }
 
-// Where no part of the screen clear of the windows already open gives the window a usable size,
-// and the band over the main window's controls is too low, it covers others, at a usable size and
-// over no one's title bar, so that each can still be raised and moved, and over none of the rows
-// of the window it is opened from, which the user works in.
+// Where no part of the screen clear of the windows already open holds the window whole, it goes at
+// a usable size over no one's title bar, so that each can still be raised and moved, and over none
+// of the rows of the window it is opened from, which the user works in: where its whole size
+// cannot have that, it scrolls.
 class PlacementRulesCovering : public ::testing::TestWithParam<RuleCase> {};
 
 const RuleCase kCovering[] = {
@@ -171,6 +171,12 @@ const RuleCase kCovering[] = {
     {"FlowTableBesideBrevanFlowOverInfo_1920x1080_2_Level7", {0, 0, 960, 540}, {0, 0, 766, 270}, 96,
      {{"Info", {0, 270, 495, 270}}, {"Brevan Flow", {458, 280, 502, 218}}},
      {27, 27}, {746, 513}, {746, 513}, "Brevan Flow"},
+    // 1366x768, level 3: Info below the main window, Brevan Flow right of it. No place at the Flow
+    // Table's whole size keeps clear of Brevan Flow's commands: at that size it stood over Brevan
+    // Flow's lower part; it scrolls below Brevan Flow instead.
+    {"FlowTableBelowBrevanFlow_1366x768_Level3", {0, 0, 1366, 768}, {0, 0, 767, 133}, 70,
+     {{"Info", {0, 133, 482, 585}}, {"Brevan Flow", {482, 133, 503, 228}}},
+     {27, 27}, {760, 560}, {760, 560}, "Brevan Flow"},
 };
 
 TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
@@ -207,17 +213,95 @@ TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
 }
 
+// A window shown whole where it would cover the rows of the window it is opened from, or Read and
+// Write, gives that size up for a place clear of them only where that place shows at least half
+// of it across and down (or its least size); else it stays whole over them. In a slit beside its
+// opener Diagnostics' switch view showed its percent boxes and "Log" past its foot and right edge.
+struct SparedCase {
+    RuleCase scene;
+    // Read and Write in the band over the main window's controls, if shown.
+    std::vector<QRect> readAndWrite;
+    // Whether it stays whole over them; else it stands clear of them at half its size at least.
+    bool whole;
+};
+
+void PrintTo(const SparedCase& c, std::ostream* os)
+{
+    *os << c.scene.name;
+}
+
+class PlacementRulesSpared : public ::testing::TestWithParam<SparedCase> {};
+
+const SparedCase kSpared[] = {
+    // The offscreen screen of the Diagnostics tests (800x800), level 3: Info below the main window
+    // taken for the opener. Right of Info 316 px stand free: 40 % of the switch view, 44 % of the
+    // echo view.
+    {{"SwitchViewOverInfo_800x800_Level3", {0, 0, 800, 800}, {0, 0, 769, 133}, 78, {{"Info", {0, 133, 484, 564}}},
+      {0, 136}, {797, 448}, {797, 448}, "Info"},
+     {}, true},
+    {{"EchoViewOverInfo_800x800_Level3", {0, 0, 800, 800}, {0, 0, 769, 133}, 78, {{"Info", {0, 133, 484, 564}}},
+      {0, 136}, {720, 479}, {720, 479}, "Info"},
+     {}, true},
+    // A narrower Info leaves 400 px, more than half the echo view: it scrolls there.
+    {{"EchoViewBesideNarrowInfo_800x800_Level3", {0, 0, 800, 800}, {0, 0, 769, 133}, 78,
+      {{"Info", {0, 133, 400, 564}}}, {0, 136}, {720, 479}, {720, 479}, "Info"},
+     {}, false},
+    // 800x600, level 7, the main window over most of the screen: Read and Write in the middle of the
+    // band leave parts of it under half the window's width beside them and under half its height
+    // above and below them.
+    {{"WideWindowOverReadAndWrite_800x600_Level7", {0, 0, 800, 600}, {0, 0, 769, 560}, 96, {}, {27, 27},
+      {790, 440}, {790, 440}},
+     {{348, 280, 104, 22}, {348, 308, 104, 22}}, true},
+    // Lower, the part below them shows more than half of it.
+    {{"LowWindowBelowReadAndWrite_800x600_Level7", {0, 0, 800, 600}, {0, 0, 769, 560}, 96, {}, {27, 27},
+      {790, 380}, {790, 380}},
+     {{348, 280, 104, 22}, {348, 308, 104, 22}}, false},
+};
+
+TEST_P(PlacementRulesSpared, GivesUpItsWholeSizeOnlyForAPlaceShowingHalfOfIt)
+{
+    const SparedCase& c = GetParam();
+    const RuleCase& rc = c.scene;
+    Scene scene = sceneOf(rc);
+    scene.commands = c.readAndWrite;
+    scene.scrollBar = kScrollBar;
+    const QRect frame = frameFor(scene, {rc.at, rc.wanted, rc.least, false, false, {}, {}});
+    const std::string at = text(frame);
+    EXPECT_TRUE(rc.area.contains(frame)) << at << " is not inside the screen";
+    const QRect overMain = frame & scene.mainClient;
+    EXPECT_TRUE(overMain.isEmpty() || scene.controls.contains(overMain)) << at << " covers the main window above the band";
+    EXPECT_FALSE(frame.intersects(panelOf(rc.mainFrame))) << at << " covers panel 1";
+    if (c.whole) {
+        EXPECT_EQ(frame.size(), rc.wanted) << at << " gave up its whole size";
+        return;
+    }
+    std::vector<QRect> spared = c.readAndWrite;
+    spared.insert(spared.end(), scene.openerControls.begin(), scene.openerControls.end());
+    if (!scene.opener.isEmpty())
+        spared.emplace_back(scene.opener.topLeft(), QSize(scene.opener.width(), kTitleBar));
+    for (const QRect& r : spared)
+        EXPECT_FALSE(frame.intersects(r)) << at << " covers " << text(r);
+    EXPECT_GE(2 * frame.width(), rc.wanted.width()) << at << " shows less than half its width";
+    EXPECT_GE(2 * frame.height(), rc.wanted.height()) << at << " shows less than half its height";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PlacementRulesSpared, ::testing::ValuesIn(kSpared),
+                         [](const ::testing::TestParamInfo<SparedCase>& p) { return std::string(p.param.scene.name); });
+
 // 1366x768, level 7: the register test panel's Read and Write (right of its output box) lie in the
 // band over the main window's controls. A window no free room holds goes over the band clear of
-// them where a place there shows its own commands as whole as over them (and its least size where
-// it had that there); where none does, it covers them rather than cut its commands.
+// them at a usable size, scrolling there where no place clear of them holds it whole (the Flow
+// Table, Diagnostics and the probe logger covered them to keep their commands whole). Of the
+// places clear of them, one that shows whole each of its own commands the band showed from its
+// top goes first, where there is one.
 struct CommandsCase {
     const char* name;
     QSize wanted;
     QSize least;
     // Its commands, from its frame's top-left.
     std::vector<QRect> commands;
-    bool clearOfReadAndWrite;
+    // Whether a place clear of Read and Write shows each of them whole.
+    bool commandsWhole;
 };
 
 void PrintTo(const CommandsCase& c, std::ostream* os)
@@ -228,23 +312,24 @@ void PrintTo(const CommandsCase& c, std::ostream* os)
 class PlacementRulesCommands : public ::testing::TestWithParam<CommandsCase> {};
 
 const CommandsCase kCommandsCases[] = {
-    // Volume scrolls over the band: its shape buttons at its top show whole clear of Read and
-    // Write too, and "Show Graph" and "Write Volume" at its foot show whole in neither place.
+    // Volume's shape buttons at its top show whole clear of Read and Write; "Show Graph" and
+    // "Write Volume" at its foot lie past the band's height.
     {"Volume", {720, 520}, {720, 520}, {{42, 50, 32, 40}, {426, 50, 32, 40}, {10, 415, 204, 22}, {273, 415, 204, 22}},
      true},
-    // The Flow Table: "Hide Graph" shows whole over the band from its top; beside Read and Write,
-    // narrower than its content, the scroll bar along its foot would cover it.
-    {"FlowTable", {760, 560}, {760, 560}, {{6, 30, 32, 26}, {270, 366, 102, 22}, {270, 398, 102, 22}}, false},
+    // The Flow Table: below Read and Write "Hide Graph" lies past its foot; left of them, at the
+    // band's height, it shows whole.
+    {"FlowTable", {760, 560}, {760, 560}, {{6, 30, 32, 26}, {270, 366, 102, 22}, {270, 398, 102, 22}}, true},
     // Diagnostics' commands reach 696 px across: no part of the band beside Read and Write is that
-    // wide, and the part below them is lower than the band.
+    // wide, and the part below them is lower than the band. It scrolls to them.
     {"Diagnostics", {718, 500}, {718, 500}, {{620, 360, 76, 22}, {620, 470, 76, 22}}, false},
-    // The probe logger, placed by position: the band holds it whole only from above Read and Write.
+    // The probe logger, placed by position: beside Read and Write the scroll bar along its foot
+    // covers its command row, below them its foot is cut off. It scrolls to it.
     {"ProbeLogger", {839, 429}, {839, 429}, {{160, 397, 146, 26}, {360, 397, 146, 26}}, false},
-    // A window whose layout squeezes to 500x300 fits beside Read and Write whole.
+    // A window whose layout squeezes to 500x300 fits beside Read and Write at that size.
     {"SqueezingWindow", {720, 520}, {500, 300}, {}, true},
 };
 
-TEST_P(PlacementRulesCommands, ReadAndWriteStayClearWhereNoCommandIsCutForIt)
+TEST_P(PlacementRulesCommands, ReadAndWriteStayClearAtAUsableSize)
 {
     const CommandsCase& c = GetParam();
     const RuleCase rc{c.name, {0, 0, 1366, 768}, {0, 0, 767, 600}, 144, {{"Info", {767, 133, 482, 585}}},
@@ -253,26 +338,35 @@ TEST_P(PlacementRulesCommands, ReadAndWriteStayClearWhereNoCommandIsCutForIt)
     const std::vector<QRect> readAndWrite{{592, 150, 104, 22}, {592, 178, 104, 22}};
     scene.commands = readAndWrite;
     scene.scrollBar = kScrollBar;
-    const Request request{rc.at, c.wanted, c.least, false, false, {}, c.commands};
-    const QRect frame = frameFor(scene, request);
+    const QRect frame = frameFor(scene, {rc.at, c.wanted, c.least, false, false, {}, c.commands});
     const std::string at = std::string(c.name) + " at " + text(frame);
     EXPECT_TRUE(rc.area.contains(frame)) << at << " is not inside the screen";
     EXPECT_FALSE(frame.intersects(panelOf(rc.mainFrame))) << at << " covers panel 1";
-    const bool clear = !frame.intersects(readAndWrite[0]) && !frame.intersects(readAndWrite[1]);
-    EXPECT_EQ(clear, c.clearOfReadAndWrite) << at << (clear ? " left Read and Write clear" : " covers Read or Write");
+    const QRect overMain = frame & scene.mainClient;
+    EXPECT_TRUE(overMain.isEmpty() || scene.controls.contains(overMain)) << at << " covers the main window above the band";
+    for (const QRect& command : readAndWrite)
+        EXPECT_FALSE(frame.intersects(command)) << at << " covers Read or Write at " << text(command);
+    const QSize usable = leastUsableFrame(rc.area).boundedTo(c.wanted);
+    EXPECT_GE(frame.height(), usable.height()) << at << " is a strip";
+    EXPECT_GE(frame.width(), std::min(usable.width(), c.least.width())) << at << " is a slit";
     // Each of its commands inside its frame over the band from its top shown whole where it stands
-    // (clear of a scroll bar along each edge cut), and its least size where the band gives it that.
+    // (clear of a scroll bar along each edge cut), where a place clear of Read and Write does that.
     const QSize overBand = c.wanted.boundedTo(scene.controls.size());
-    const auto view = [&](const QSize& f) {
-        return QRect(0, 0, f.width() - (f.height() < c.wanted.height() ? kScrollBar : 0),
-                     f.height() - (f.width() < c.wanted.width() ? kScrollBar : 0));
-    };
-    for (const QRect& command : c.commands) {
-        if (QRect(QPoint(0, 0), overBand).contains(command)) {
-            EXPECT_TRUE(view(frame.size()).contains(command)) << at << " cuts its command at " << text(command);
+    const QRect view(0, 0, frame.width() - (frame.height() < c.wanted.height() ? kScrollBar : 0),
+                     frame.height() - (frame.width() < c.wanted.width() ? kScrollBar : 0));
+    if (c.commandsWhole) {
+        for (const QRect& command : c.commands) {
+            if (QRect(QPoint(0, 0), overBand).contains(command)) {
+                EXPECT_TRUE(view.contains(command)) << at << " cuts its command at " << text(command);
+            }
         }
     }
-    if (overBand.width() >= c.least.width() && overBand.height() >= c.least.height()) {
+    // Its least size where a part of the band clear of Read and Write gives it that.
+    bool leastClear = false;
+    for (const QRect& part : {QRect(QPoint(0, 144), QPoint(591, 579)), QRect(QPoint(697, 144), QPoint(1365, 579)),
+                              QRect(QPoint(0, 201), QPoint(1365, 579))})
+        leastClear = leastClear || (part.width() >= c.least.width() && part.height() >= c.least.height());
+    if (leastClear) {
         EXPECT_TRUE(frame.width() >= c.least.width() && frame.height() >= c.least.height()) << at << " under its least";
     }
 }

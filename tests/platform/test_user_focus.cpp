@@ -10,17 +10,21 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace vz;
@@ -117,6 +121,21 @@ bool clickArrowOfEditable(QComboBox* box)
     return QApplication::focusWidget() == box;
 }
 
+// A key the program types itself, as its key sender sends it to the focused widget (not through
+// the window system).
+void programKey(Qt::Key key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    const UserFocus::ProgramInput program;
+    const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QString();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+}
+
 }  // namespace
 
 // Who put the focus where it is: the user (a click, Tab or Shift+Tab, a key typed in the widget)
@@ -183,12 +202,7 @@ TEST(UserFocus, TellsTheUsersFocusFromTheOneAWindowOrQtGives)
              pressKey(Qt::Key_Space);
          },
          -1, false},
-        {"a Tab the program types",
-         [](RowsWindow&) {
-             const UserFocus::ProgramInput program;
-             pressKey(Qt::Key_Tab);
-         },
-         1, false},
+        {"a Tab the program types", [](RowsWindow&) { programKey(Qt::Key_Tab); }, 1, false},
         {"the program moves the focus away and back to the row the user clicked",
          [](RowsWindow& w) {
              ASSERT_TRUE(clickListBox(w.rows[1]));
@@ -332,7 +346,9 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
         FocusOnSpeed,
         WindowGreyedAndBack,
         SpeedHiddenAndShownByTheRule,
-        SpeedGreyedAndBackByTheRule
+        SpeedGreyedAndBackByTheRule,
+        AddrDeleted,               // its window rebuilt while another window is active
+        AddrDeletedBeforeLeaving,  // while its window is active
     };
     enum class Back { OnWindow, OnAddr, OnSpeedNotTheUsers };
     const struct {
@@ -356,6 +372,10 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
          Meanwhile::SpeedGreyedAndBackByTheRule, Back::OnSpeedNotTheUsers},
         {"Speed clicked, the window greyed whole and enabled again meanwhile", Clicked::Speed,
          Meanwhile::WindowGreyedAndBack, Back::OnSpeedNotTheUsers},
+        // The focused box deleted: the focus goes to no control the user did not give it.
+        {"Addr clicked, then deleted meanwhile", Clicked::Addr, Meanwhile::AddrDeleted, Back::OnWindow},
+        {"Addr clicked, then deleted before the window is left", Clicked::Addr, Meanwhile::AddrDeletedBeforeLeaving,
+         Back::OnWindow},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,6 +414,14 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
             ASSERT_TRUE(UserFocus::aimed(speed)) << "the click is the user's aim";
             break;
         }
+        if (c.meanwhile == Meanwhile::AddrDeletedBeforeLeaving) {
+            delete addr;
+            settleWindows();
+            EXPECT_FALSE(UserFocus::has(speed) || UserFocus::has(devices)) << "the box deleted gave its focus on";
+            pressKey(Qt::Key_Down);
+            EXPECT_EQ(speed->currentText(), "19200") << "Down after the box was deleted";
+            EXPECT_EQ(devices->currentText(), "01") << "Down after the box was deleted";
+        }
         other.show();
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
@@ -418,6 +446,8 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
             GreyedFocus::setEnabled(speed, false);
             GreyedFocus::setEnabled(speed, true);
             break;
+        case Meanwhile::AddrDeleted: delete addr; break;
+        case Meanwhile::AddrDeletedBeforeLeaving: break;
         }
         settleWindows();
         main.activateWindow();
@@ -439,5 +469,77 @@ TEST(UserFocus, AWindowActivatedAgainGetsTheFocusTheUserGaveItOrHoldsItItself)
         pressKey(Qt::Key_Down);
         EXPECT_EQ(devices->currentText(), "01");
         EXPECT_EQ(speed->currentText(), "19200");
+    }
+}
+
+// A key the program types whose handling opens a dialog (a row's check asking a question): the
+// dialog's event loop takes the user's keys and clicks while the program's key is still being
+// handled. They are the user's as anywhere else: a speed list the dialog focused takes no Down,
+// a box clicked or reached by Tab is the user's.
+TEST(UserFocus, TheUsersInputInADialogThatAProgramKeyOpenedIsTheUsers)
+{
+    enum class Act { DownOnTheSpeedTheDialogFocused, ClickOnTheBox, TabOntoTheBox };
+    const struct {
+        const char* what;
+        Act act;
+        bool speedChanged;
+        bool boxIsTheUsers;
+    } cases[] = {
+        {"Down on the speed list the dialog focused", Act::DownOnTheSpeedTheDialogFocused, false, false},
+        {"a click on the box", Act::ClickOnTheBox, false, true},
+        {"Tab onto the box", Act::TabOntoTheBox, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowsWindow window;
+        QDialog dialog(&window);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* speed = new QComboBox;
+        speed->addItems({QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")});
+        speed->setCurrentIndex(1);
+        auto* box = new QLineEdit(QStringLiteral("1"));
+        layout->addWidget(speed);
+        layout->addWidget(box);
+        UserFocus::takesOnlyTheUsersInput(speed);
+        bool opened = false;
+        bool changed = false;
+        bool users = false;
+        // The dialog opens while the program's Tab is handled, in the row it leaves.
+        struct Opener : QObject {
+            std::function<void()> open;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::FocusOut && open) {
+                    const auto once = std::exchange(open, {});
+                    once();
+                }
+                return false;
+            }
+        } opener;
+        opener.open = [&] {
+            QTimer::singleShot(0, &dialog, [&] {
+                if (!QTest::qWaitForWindowActive(&dialog))
+                    return;
+                opened = true;
+                speed->setFocus(Qt::OtherFocusReason);
+                settleWindows();
+                switch (c.act) {
+                case Act::DownOnTheSpeedTheDialogFocused: pressKey(Qt::Key_Down); break;
+                case Act::ClickOnTheBox: clickInto(box); break;
+                case Act::TabOntoTheBox: pressKey(Qt::Key_Tab); break;
+                }
+                settleWindows();
+                changed = speed->currentIndex() != 1;
+                users = UserFocus::has(box);
+                dialog.accept();
+            });
+            dialog.exec();
+        };
+        window.rows[0]->installEventFilter(&opener);
+        programKey(Qt::Key_Tab);
+        settleWindows();
+        ASSERT_TRUE(opened) << "the dialog came up";
+        EXPECT_EQ(changed, c.speedChanged) << "the speed list the dialog focused took Down";
+        EXPECT_EQ(users, c.boxIsTheUsers);
     }
 }

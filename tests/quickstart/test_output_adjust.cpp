@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 using namespace vz;
@@ -794,6 +795,68 @@ protected:
         DisplayUnitState::reset();
     }
 };
+
+// A row the program does not know for the unit (its definition hand-edited to a kind it has not)
+// shows nothing of Read All and is written by none of the window's own rules (a switch's point in
+// percent, its auto or manual bit with the relay modes after it, the flow transmitter's time set
+// point): nothing is sent, the row shows no value and panel 1 says why. Each row is first read and
+// written while it is known, so that the case is seen to reach its rule.
+TEST_F(FlowTransmitterOutputs, ARowTheProgramDoesNotKnowShowsNothingAndIsWrittenByNoRule)
+{
+    const auto switchImage = [](sim::RegisterImage& i) {
+        i.setValue(12, 1100);
+        i.setValue(13, 100);
+        i.setValue(35, 950);
+        i.setValue(36, 1300);
+        i.setValue(69, 0x10);  // Manual
+    };
+    const auto flowImage = [](sim::RegisterImage& i) {
+        i.setValue(51, 0x0804);  // relay 1 "EN FLOW", relay 2 "TIME"
+        i.setValue(37, 0x1859);
+    };
+    struct Case {
+        const char* what;
+        int32_t model;
+        std::function<void(sim::RegisterImage&)> image;
+        int row;
+        std::function<void()> act;
+        QList<int> knownRegisters;  // written while the row is known
+    };
+    const Case cases[] = {
+        {"switch point in percent", 22, switchImage, 3, [&] { typeInto(3, "40", 0); }, {35}},
+        {"auto or manual, then the relay modes", 22, switchImage, 2, [&] { choose(2, 0, 0); }, {69, 51}},
+        {"time set point", 8, flowImage, 9, [&] { typeInto(9, "7:5", 7); }, {37}},
+    };
+    for (const Case& c : cases) {
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (known ? ", known" : ", not known"));
+            open(c.model, c.image);
+            if (!known) {
+                // The row's definition hand-edited; Read All again.
+                params().gvParamTable.set(kOutputAdjustMenu, c.row, ParamColumn::Type, ParamCell(2));
+                screen->cmdFunction_Click(0);
+                settle();
+            }
+            EXPECT_EQ(text(c.row).isEmpty(), !known) << text(c.row).toStdString();
+            line.sim.log().clear();
+            status.clear();
+            c.act();
+            settle();
+            QList<int> written;
+            for (const auto& w : line.writes())
+                if (!written.contains(w.first))
+                    written.append(w.first);
+            EXPECT_EQ(written, known ? c.knownRegisters : QList<int>{}) << wireText().toStdString();
+            if (!known) {
+                EXPECT_EQ(text(c.row), QString());
+                EXPECT_EQ(colour(c.row), kRowFailed);
+                EXPECT_TRUE(status.history(kPanelStatus).join('\n').contains("is not a row the program knows for this unit"))
+                    << status.history(kPanelStatus).join('\n').toStdString();
+            }
+            expectIdleAndRunning();
+        }
+    }
+}
 
 TEST_F(FlowTransmitterOutputs, FlowAndTimeSetPointsAreRepairedAndTimesWrittenAsBcd)
 {

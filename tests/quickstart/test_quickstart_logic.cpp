@@ -502,6 +502,112 @@ TEST_F(QuickStartRules, Model11DoubleClickReadsTheDisplayMode)
     EXPECT_TRUE(line.sim.log().requests().isEmpty());
 }
 
+// A row the program does not know for the unit (its definition hand-edited to a kind it has not)
+// is written by none of this window's own rules, by a rate preset, Write All or a follow-up:
+// nothing is sent, the row shows no value and panel 1 says why. Each path first writes its row
+// while the row is known, so that the case is seen to reach its rule.
+TEST_F(QuickStartRules, ARowTheProgramDoesNotKnowIsWrittenByNoRuleOfTheWindow)
+{
+    struct Case {
+        const char* what;
+        int model, version, khz;
+        std::function<void()> define;
+        int row;                     // the row made one the program does not know
+        std::function<void()> act;   // the user's change
+        QList<int> knownRegisters;   // what the change writes while the row is known
+    };
+    const auto model0 = [] { defineModel0Rows(); };
+    const auto sonar = [] {
+        defineModel0Rows();
+        defineRow(0, 7, {"Density", 54, 54, 0, 1, 0, 10, "0", 1});
+    };
+    const auto model1 = [] {
+        defineModel0Rows();
+        defineRow(0, 11, {"Low Level 2", 10, 10, UnitsDistance, 1000, 0, 60, "0.000", 0, 0, 1, "(m):"});
+        defineRow(0, 12, {"Hi Level 2", 11, 11, UnitsDistance, 1000, 0, 60, "0.000", 0, 0, 1, "(m):"});
+        defineRow(0, 13, {"App 2", 30, 30, 0, 1, 0, 4, "0", 1});
+    };
+    const auto flow = [] {
+        defineModel0Rows();
+        defineRow(0, 13, {"Flow Max", 60, 60, 0, 10, 0, 10000, "0.0"});
+    };
+    const Case cases[] = {
+        {"application number", 0, 580, 0, model0, 2, [&] { choose(2, 5); }, {14, 2024}},
+        {"display mode with an offset", 11, 578, 0, [] { defineModel11Rows(); }, 9,
+         [&] {
+             params().gvParamTable.set(0, 9, ParamColumn::ConfirmedValue, ParamCell(1));
+             choose(9, 2);
+         },
+         {19}},
+        {"density and GN4", 0, 580, 151, sonar, 7,
+         [&] {
+             params().gvParamTable.set(0, 7, ParamColumn::ConfirmedValue, ParamCell(0));
+             choose(7, 5);
+         },
+         {54, 447}},
+        {"level 2 percentage", 1, 580, 0, model1, 11,
+         [&] {
+             screen.row(13).setListIndex(0);
+             type(11, "20");
+         },
+         {10}},
+        {"Flow Max", 8, 531, 0, flow, 13,
+         [&] {
+             screen.row(13).drop = kDropButtonNever;
+             params().gvParamTable.set(0, 13, ParamColumn::ConfirmedValue, ParamCell(0));
+             type(13, "5");
+         },
+         {60, 61}},
+        {"rate preset", 0, 580, 0, model0, 3,
+         [&] {
+             screen.row(2).setListIndex(2);
+             screen.row(15).setListIndex(1);
+             logic.rowChanged(15);
+         },
+         {15, 2024}},
+        {"Write All", 0, 580, 0, model0, 2,
+         [&] {
+             screen.row(2).setListIndex(5);
+             screen.row(2).tag = kTagTrue;
+             logic.writeAllRows();
+         },
+         {14, 2024}},
+        {"low level and Empty Dist", 0, 580, 151, model0, 0,
+         [&] {
+             shell().identity.TxFrequency = 151;
+             type(0, "4");
+         },
+         {12, 452}},
+    };
+    for (const Case& c : cases) {
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (known ? ", known" : ", not known"));
+            c.define();
+            setTxFrequency(c.khz);
+            open(c.model, c.version);
+            // No row is left marked by the case before.
+            for (int r = 0; r < kQuickStartRows; ++r)
+                screen.row(r).tag = kTagFalse;
+            if (!known)
+                params().gvParamTable.set(0, c.row, ParamColumn::Type, ParamCell(2));
+            status.clear();
+            c.act();
+            QList<int> written;
+            for (const auto& w : line.writes())
+                if (!written.contains(w.first))
+                    written.append(w.first);
+            EXPECT_EQ(written, known ? c.knownRegisters : QList<int>{});
+            if (!known) {
+                EXPECT_EQ(screen.row(c.row).Text(), QString());
+                EXPECT_EQ(screen.row(c.row).BackColor(), kRowFailed);
+                EXPECT_TRUE(status.history(kPanelStatus).join('\n').contains("is not a row the program knows for this unit"))
+                    << status.history(kPanelStatus).join('\n').toStdString();
+            }
+            setTxFrequency(0);
+        }
+    }
+}
+
 // The transducer number of a dual-sensor unit, and the maximum flow of the flow transmitter, are
 // the number the row check takes: the whole entry. One that is not a number as a whole ("2abc")
 // is refused and nothing is written.

@@ -9,6 +9,7 @@
 #include "WindowInput.h"
 #include "Installed.h"
 #include "TextEntry.h"
+#include "core/EntryFilters.h"
 #include "core/Exchange.h"
 #include "core/RegisterAccess.h"
 #include "core/NumberFormat.h"
@@ -17,6 +18,7 @@
 #include "params/ParamState.h"
 #include "platform/windows/Colours.h"
 #include "platform/input/EntryKeys.h"
+#include "platform/input/UserFocus.h"
 #include "screens/quickstart_output/QuickStartService.h"
 #include "screens/quickstart_output/frmQuickStart.h"
 #include "screens/setup/SetupLogic.h"
@@ -531,6 +533,39 @@ TEST_F(QuickStartWindow, ALockedRowCanBeCopiedButNotChanged)
     QTest::keyClick(box, Qt::Key_Return);
     settle();
     EXPECT_NE(QApplication::focusWidget(), box);
+    EXPECT_TRUE(line.writes().isEmpty());
+}
+
+// Enter in a row moves on: the user's own Enter as the user's Tab, so the next row is the user's
+// (reached by Tab); an Enter the program types for itself gives it no focus of the user's.
+TEST_F(QuickStartWindow, EnterMovesOnAsTheUsersTabOnlyWhenTheUserPressedIt)
+{
+    const struct {
+        const char* what;
+        bool byTheUser;
+    } cases[] = {
+        {"the user's Enter", true},
+        {"an Enter the program types", false},
+    };
+    openModel0();
+    readAll();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QComboBox* box = screen->valueBox(0);
+        ASSERT_TRUE(box && box->isEnabled());
+        test::clickInto(box);
+        QWidget* clicked = QApplication::focusWidget();
+        ASSERT_TRUE(clicked && (clicked == box || box->isAncestorOf(clicked)));
+        if (c.byTheUser)
+            test::pressKey(Qt::Key_Return);
+        else
+            SendKeysSafe(QStringLiteral("~"), true);
+        settle();
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_NE(next, nullptr);
+        EXPECT_FALSE(next == box || box->isAncestorOf(next)) << "Enter did not move on";
+        EXPECT_EQ(UserFocus::has(next), c.byTheUser);
+    }
     EXPECT_TRUE(line.writes().isEmpty());
 }
 

@@ -8,14 +8,21 @@
 #include "platform/reports/ReportEnginePainter.h"
 #include "platform/reports/ReportEnginePreview.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsView>
 #include <QPixmapCache>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -261,3 +268,80 @@ TEST_F(ReportOutputTest, EveryPreviewDrawsItsToolBarFromTheSamePictures)
 }
 
 } // namespace
+
+namespace {
+
+// Counts how often a scroll area's bars are shown or hidden; past a bound it holds the bars on
+// so that a view whose bars flip without end still lets the test end (and fail).
+class PreviewBarChanges final : public QObject {
+public:
+    explicit PreviewBarChanges(QAbstractScrollArea& area) : area_(area)
+    {
+        area.verticalScrollBar()->installEventFilter(this);
+        area.horizontalScrollBar()->installEventFilter(this);
+    }
+    int changes = 0;
+    QString trail;
+
+protected:
+    bool eventFilter(QObject* bar, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            trail += bar == area_.verticalScrollBar() ? 'v' : 'h';
+            trail += event->type() == QEvent::Show ? '+' : '-';
+            if (++changes == kBound) {
+                area_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kBound = 200;
+    QAbstractScrollArea& area_;
+};
+
+} // namespace
+
+// The preview fits a one-page report to its width at every window size up to a 1366x768
+// screen's: the page view's bars settle within a bounded number of changes after each resize. At some sizes
+// the page needs the vertical bar without it and fits with it, and a view that followed the
+// page alone showed and hid the bar without end (registered again at scale 1.5, where the
+// desktop showed it).
+TEST_F(ReportOutputTest, ThePreviewSettlesAtEveryWindowSize)
+{
+    ReportOutput::setInstance(nullptr);
+    ReportPreviewOutput out([] { return nullptr; });
+    out.install();
+    QStringList unsettled;
+    int sizes = 0;
+    out.onPreviewShown = [&](QPrintPreviewDialog& dialog) {
+        auto* pages = dialog.findChild<QGraphicsView*>();
+        ASSERT_NE(pages, nullptr);
+        PreviewBarChanges counted(*pages);
+        const QSize screen = dialog.screen()->availableGeometry().size();
+        for (int width : {300, 420, 560, 700, 911}) {
+            for (int height = 250; height <= 512; ++height) {
+                const QSize size(std::min(width, screen.width()), std::min(height, screen.height()));
+                counted.changes = 0;
+                counted.trail.clear();
+                dialog.resize(size);
+                for (int pass = 0; pass < 4; ++pass)
+                    QCoreApplication::processEvents();
+                ++sizes;
+                // Each bar may flip until it is held, and the other bar follows the view's
+                // new width or height once: a few changes, never the bound.
+                if (counted.changes > 16)
+                    unsettled << QStringLiteral("%1x%2: %3 changes")
+                                     .arg(size.width()).arg(size.height()).arg(counted.changes) + QLatin1Char(' ') + counted.trail.left(24);
+            }
+        }
+        dialog.reject();
+    };
+    storeRecord(capture("P"), 1, "");
+    ASSERT_TRUE(report.InitializeReport("setUpData.vrd"));
+    EXPECT_EQ(report.PrintSetupReport(3, 2, tagId, "7", 0, 1), std::optional<bool>(true));
+    EXPECT_GT(sizes, 1000);
+    EXPECT_TRUE(unsettled.isEmpty()) << unsettled.mid(0, 10).join("; ").toStdString();
+}

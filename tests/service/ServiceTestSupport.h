@@ -6,6 +6,7 @@
 #include "service/ErrFromUnit.h"
 #include "service/Gateway.h"
 #include "service/IdSearch.h"
+#include "platform/windows/StatusSink.h"
 
 #include <QStringList>
 
@@ -108,6 +109,18 @@ struct FakeErrView final : service::ErrFromUnitView {
     void setFieldColour(int index, uint32_t c) override { colours[size_t(index)] = c; }
     std::array<QString, 2> fields;
     std::array<uint32_t, 2> colours{};
+};
+
+// Panel 1 as a run sets it, with a hook that sees every text (to answer a run at a given step).
+class PanelOneHookedStatus final : public RecordingStatusSink {
+public:
+    void putPanelText(int panel, const QString& text) override
+    {
+        RecordingStatusSink::putPanelText(panel, text);
+        if (panel == 1 && onText)
+            onText(text);
+    }
+    std::function<void(const QString&)> onText;
 };
 
 }  // namespace vz::test

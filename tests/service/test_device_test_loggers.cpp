@@ -3,6 +3,7 @@
 // sends each later burst when a listening cycle begins, so every burst makes one read.
 
 #include "TestPaths.h"
+#include "ServiceTestSupport.h"
 #include "ParameterLineFixture.h"
 
 #include "core/Exchange.h"
@@ -42,18 +43,6 @@ struct FakeLoggerView final : TestLoggerView {
     void setStopLogChecked(bool checked) override { stop = checked; }
     QString output;
     bool stop = true;  // left ticked from an earlier run
-};
-
-// Panel 1 as the runs set it; the hook sees every text.
-class HookedStatus final : public RecordingStatusSink {
-public:
-    void putPanelText(int panel, const QString& text) override
-    {
-        RecordingStatusSink::putPanelText(panel, text);
-        if (panel == 1 && onText)
-            onText(text);
-    }
-    std::function<void(const QString&)> onText;
 };
 
 }  // namespace
@@ -184,7 +173,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    HookedStatus hooked;
+    PanelOneHookedStatus hooked;
     std::unique_ptr<sim::StreamPlayer> player;
     FakeLoggerView view;
     bool busyWhileListening = true;

@@ -244,6 +244,64 @@ TEST_F(TxSetupE2E, RadarPercentAndTemperatureTrimRowsWriteThroughTheirProcedures
     EXPECT_EQ(tx->cboParameter(9)->BackColor(), kRowFailed);
 }
 
+// A row the program does not know for the unit (its definition hand-edited to a kind it has not)
+// shows nothing of Read All and is written by none of the window's own rules (the radar's
+// percentage, its temperature trim, a dual-sensor unit's sensor number): nothing is sent, the row
+// shows no value and panel 1 says why. Each row is first read and written while it is known, so
+// that the case is seen to reach its rule.
+TEST_F(TxSetupE2E, ARowTheProgramDoesNotKnowShowsNothingAndIsWrittenByNoRule)
+{
+    struct Case {
+        const char* what;
+        const char* image;
+        int32_t model, map;
+        float version;
+        bool dual;
+        int row;
+        QString entry;              // typed, or the list entry chosen
+        QList<int> knownRegisters;  // written while the row is known
+    };
+    const Case cases[] = {
+        {"percentage", "model11.txt", 11, 22, 615, false, 2, "40", {419}},
+        {"temperature trim", "model11.txt", 11, 22, 615, false, 9, "30", {427}},
+        {"sensor number", "model19.txt", 19, 30, 527, true, 11, "1", {103}},
+    };
+    for (const Case& c : cases) {
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (known ? ", known" : ", not known"));
+            unit(c.image, c.model, c.map, c.version);
+            shell().identity.DualSensorMode = c.dual;
+            tx = openTx();
+            if (!known)
+                params().gvParamTable.set(kMenuTxSetup, c.row, ParamColumn::Type, ParamCell(2));
+            tx->cmdFunction_Click(0);
+            ParamComboBox& box = *tx->cboParameter(c.row);
+            EXPECT_EQ(box.Text().isEmpty(), !known) << box.Text().toStdString();
+            const int before = int(line.writes().size());
+            status.clear();
+            if (c.dual)
+                box.setListIndex(c.entry.toInt());
+            else
+                box.setText(c.entry);
+            box.setTag(kTagTrue);
+            tx->cboParameter_Validate(c.row);
+            QList<int> written;
+            for (const auto& w : writesSince(before))
+                if (!written.contains(w.first))
+                    written.append(w.first);
+            EXPECT_EQ(written, known ? c.knownRegisters : QList<int>{});
+            if (!known) {
+                EXPECT_EQ(box.Text(), QString());
+                EXPECT_EQ(box.BackColor(), kRowFailed);
+                EXPECT_TRUE(status.history(kPanelStatus).join('\n').contains("is not a row the program knows for this unit"))
+                    << status.history(kPanelStatus).join('\n').toStdString();
+            }
+            tx.reset();
+            shell().identity.DualSensorMode = false;
+        }
+    }
+}
+
 TEST_F(TxSetupE2E, CalMountingAsksWithTheRowValuesAndReadsAgainAfterSuccess)
 {
     unit("model11.txt", 11, 22, 615);

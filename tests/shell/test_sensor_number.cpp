@@ -54,6 +54,10 @@ protected:
                 row.list = {QStringLiteral("1"), QStringLiteral("2")};
             }
         }
+        // The sensor-number rows of the Tracking screen and the diagnostics window, as the Data
+        // database defines them: rows the program knows.
+        test::defineRow(3, 15, test::RowDef{QStringLiteral("Sensor No"), 0, 103, 0, 1, 0, 1, QStringLiteral("0"), 1});
+        test::defineRow(5, 12, test::RowDef{QStringLiteral("Sensor No"), 103, 103, 0, 1, 0, 1, QStringLiteral("0"), 1});
         FormRegistry::instance().registerForm(FormId::TxSetup, &txSetup);
         FormRegistry::instance().registerForm(FormId::Track, &tracking);
         FormRegistry::instance().registerForm(FormId::Factory, &factory);

@@ -227,9 +227,10 @@ TEST_F(InProcess, TrickleSendsTheRestOfTheReplyAByteAtATime)
     ASSERT_TRUE(waitUntil([&] { return parts.size() == pieces; }, 3000)) << parts.size();
     EXPECT_EQ(parts[0], identityReply.left(5));
     EXPECT_EQ(parts.join(), identityReply);
+    // Each byte leaves its gaps after the first part, never earlier (its time counted whole ms).
     for (qsizetype i = 1; i < pieces; ++i) {
         EXPECT_EQ(parts[i].size(), 1);
-        EXPECT_GE(times[i] - times[i - 1], 14) << "byte " << i;
+        EXPECT_GE(times[i] - times[0], 15 * i - 1) << "byte " << i;
     }
 }
 

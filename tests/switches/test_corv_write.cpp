@@ -17,6 +17,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace vz;
 using namespace vz::test;
 using namespace vz::sw;
@@ -316,4 +318,52 @@ TEST_F(CorvWrite, WriteAllPassesOverAnEmptiedRow)
     EXPECT_EQ(row(6).Text(), "5.00");
     EXPECT_EQ(cell(6, ParamColumn::WorkingValue), 281);
     EXPECT_FALSE(logic->busy());
+}
+
+// A row the program does not know for the unit (its definition hand-edited to a kind it has not)
+// shows nothing of Read All and is written by none of the window's rules (a switch point, the
+// auto or manual bit with the relay mode after it, a delay, the operating mode with the probe
+// type after it): nothing
+// is sent, the row shows no value and panel 1 says why. Each row is first read and written while
+// it is known, so that the case is seen to reach its rule.
+TEST_F(CorvWrite, ARowTheProgramDoesNotKnowShowsNothingAndIsWrittenByNoRule)
+{
+    struct Case {
+        const char* what;
+        int row;
+        std::function<void()> act;
+        QList<int> knownRegisters;  // written while the row is known; empty: any
+    };
+    const Case cases[] = {
+        {"switch point", 2, [&] { type(2, "40"); }, {424}},
+        {"auto or manual, then the relay mode", 1, [&] { pick(1, 1); }, {69, 55}},
+        {"delay", 6, [&] { type(6, "4"); }, {}},
+        {"operating mode and probe type", 13, [&] { pick(13, 1); }, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (known ? ", known" : ", not known"));
+            openSwitch(kRemote24);
+            if (!known)
+                params().gvParamTable.set(0, c.row, ParamColumn::Type, ParamCell(2));
+            readAll();
+            EXPECT_EQ(row(c.row).Text().isEmpty(), !known) << row(c.row).Text().toStdString();
+            line.sim.log().clear();
+            c.act();
+            QList<int> written;
+            for (const auto& w : line.writes())
+                if (!written.contains(w.first))
+                    written.append(w.first);
+            if (!known) {
+                EXPECT_EQ(written, QList<int>{});
+                EXPECT_EQ(row(c.row).Text(), QString());
+                EXPECT_TRUE(StatusPanel().contains("is not a row the program knows for this unit"))
+                    << StatusPanel().toStdString();
+            } else if (c.knownRegisters.isEmpty()) {
+                EXPECT_FALSE(written.isEmpty());
+            } else {
+                EXPECT_EQ(written, c.knownRegisters);
+            }
+        }
+    }
 }

@@ -57,6 +57,7 @@ const QWidget* FocusTaker(const QWidget* widget)
 
 constexpr const char* kUsersInputOnly = "vzUsersInputOnly";
 constexpr const char* kRestoresOnActivation = "vzRestoresUsersFocusOnActivation";
+constexpr const char* kMovesOnByEnter = "vzMovesOnByEnter";
 
 // The widget, or the one it belongs to (a combo box's line edit), whose change acts at once on the
 // connection, or null.
@@ -113,6 +114,9 @@ public:
 
     void forget(const QWidget* widget) { unmark(widget); }
 
+    // Whether the user's own Enter is being delivered (see usersEnter).
+    bool deliversUsersEnter() const { return enter_ != 0; }
+
     int programInput = 0;
 
 protected:
@@ -124,13 +128,24 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (programInput == 0)
+            if (!fromTheProgram(event))
                 markFocusOf(widget);
             break;
         case QEvent::KeyPress: {
-            if (programInput != 0)
+            if (fromTheProgram(event))
                 break;
             const auto* key = static_cast<const QKeyEvent*>(event);
+            if (IsEnterKey(key)) {
+                usersEnter();
+                if (widget->property(kMovesOnByEnter).toBool() && widget->hasFocus()) {
+                    // Moves on as the user's own Tab: the next box is the one the user aimed at.
+                    QKeyEvent tabPress(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                    QKeyEvent tabRelease(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                    QApplication::sendEvent(widget, &tabPress);
+                    QApplication::sendEvent(widget, &tabRelease);
+                    return true;
+                }
+            }
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 tabbing();
             } else if (const bool edits = EditsWidget(key, widget); edits || OpensList(key, widget)) {
@@ -206,17 +221,30 @@ private:
             mark(focus, false);
     }
 
+    // Input sent by the program itself while it types keys (ProgramInput). Only the events it
+    // sends: a window system's event is the user's, also when it comes while the program's key is
+    // still being handled (a key of the program that opens a dialog, whose event loop then takes
+    // the user's keys).
+    bool fromTheProgram(const QEvent* event) const { return programInput != 0 && !event->spontaneous(); }
+
     // A Tab or Shift+Tab is being delivered: the focus change it makes is the user's, until the
     // event loop takes the next event.
-    void tabbing()
+    void tabbing() { untilNextEvent(tab_); }
+
+    // The user's Enter is being delivered: a Tab the program sends for it to move on (a window
+    // that turns Enter into Tab) moves as the user's Tab does.
+    void usersEnter() { untilNextEvent(enter_); }
+
+    // Sets `flag` to a new serial, cleared when the event loop takes the next event.
+    void untilNextEvent(int& flag)
     {
-        const int serial = ++tabSerial_;
-        tab_ = serial;
+        const int serial = ++serial_;
+        flag = serial;
         QMetaObject::invokeMethod(
             this,
-            [this, serial] {
-                if (tab_ == serial)
-                    tab_ = 0;
+            [&flag, serial] {
+                if (flag == serial)
+                    flag = 0;
             },
             Qt::QueuedConnection);
     }
@@ -280,8 +308,9 @@ private:
     // The control of each window that the user gave the focus last, kept when it loses the focus
     // (greyed, the window greyed whole, the program's own setFocus) until the user gives another.
     std::vector<Mark> givenLast_;
-    int tab_ = 0;                           // the serial of the Tab being delivered, 0 when none
-    int tabSerial_ = 0;
+    int tab_ = 0;    // the serial of the Tab being delivered, 0 when none
+    int enter_ = 0;  // the serial of the user's Enter being delivered, 0 when none
+    int serial_ = 0;
 };
 
 }  // namespace
@@ -349,12 +378,25 @@ bool UserFocus::takesOnlyTheUsersInputOf(const QWidget* widget)
     return UsersInputOnly(widget) != nullptr;
 }
 
+void UserFocus::movesOnByEnter(QWidget* box)
+{
+    if (!box)
+        return;
+    watch();
+    box->setProperty(kMovesOnByEnter, true);
+}
+
 void UserFocus::restoresTheUsersFocusOnActivation(QWidget* window)
 {
     if (!window)
         return;
     watch();
     window->setProperty(kRestoresOnActivation, true);
+}
+
+bool UserFocus::deliversTheUsersEnter()
+{
+    return QCoreApplication::instance() && Watcher::instance().deliversUsersEnter();
 }
 
 UserFocus::ProgramInput::ProgramInput()

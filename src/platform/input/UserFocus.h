@@ -20,7 +20,9 @@
 // - Tab and Shift+Tab: the widget that gets the focus with the Tab reason while the key is being
 //   delivered is marked, as reached by Tab alone until a press or a key aims at it (aimed); the
 //   first such focus change only, so that Qt moving on from a widget the move disabled is not the
-//   user's. A Tab the program types itself (ProgramInput) marks nothing.
+//   user's. A Tab the program types itself (ProgramInput) marks nothing, except the one it types
+//   to move on for the user's own Enter (deliversTheUsersEnter, movesOnByEnter): the user who
+//   pressed Enter to move on aimed at the next box.
 // - The mark stays while the focus goes to another window or a popup (a list's drop-down, the
 //   menu bar) and comes back: Alt+Tab away and back keeps a row the user had focused. Not on a
 //   control acting at once on the connection (takesOnlyTheUsersInput): its mark ends when its
@@ -86,8 +88,20 @@ public:
     // connection). The main window installs it for itself.
     static void restoresTheUsersFocusOnActivation(QWidget* window);
 
+    // `box` moves on to the next control at the user's Enter, as the program's entry boxes do:
+    // as the user's Tab, so the next box is the user's (a box acting at once on the connection
+    // takes the keys typed next). Enter the program sends moves nothing.
+    static void movesOnByEnter(QWidget* box);
+
+    // Whether the user's own Enter key is being delivered now (not one the program sent). A
+    // window that turns Enter into a Tab sends that Tab as the user's: the user who pressed Enter
+    // to move on aimed at the next box.
+    static bool deliversTheUsersEnter();
+
     // For the length of its scope, input the program sends itself (a Tab it types to move on
-    // after an entry) gives no widget the user's focus.
+    // after an entry) gives no widget the user's focus and passes the key guard above. The
+    // window system's input that comes meanwhile is the user's (a key the program sent opened a
+    // dialog, whose event loop takes the user's keys).
     class ProgramInput {
     public:
         ProgramInput();

@@ -4,10 +4,14 @@
 #include "platform/reports/ReportEnginePainter.h"
 #include "platform/windows/SharedPictures.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QEvent>
+#include <QGraphicsView>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -30,6 +34,54 @@ QAction* previewPrintAction(QPrintPreviewDialog& dialog)
     }
     return nullptr;
 }
+
+// Holds a scroll area's bar on once it flips. Fitting the page to the view's width makes the
+// page's height depend on whether the vertical bar is shown: at some window sizes the page
+// needs the bar without it and fits with it, and the view shows and hides the bar without end
+// (the program stops answering). A bar whose visibility changed three times since the window
+// was last shown or resized or a tool bar command was given is flipping: it stays on until the next such change.
+class ScrollBarFlipHold final : public QObject {
+public:
+    ScrollBarFlipHold(QAbstractScrollArea& area, QWidget& window) : QObject(&area), area_(area)
+    {
+        window.installEventFilter(this);
+        for (QScrollBar* bar : {area.verticalScrollBar(), area.horizontalScrollBar()})
+            bar->installEventFilter(this);
+    }
+
+    // The view fits something else (a new window size, another zoom): the bars follow it again.
+    void release()
+    {
+        changes_[0] = changes_[1] = 0;
+        area_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == area_.verticalScrollBar() || watched == area_.horizontalScrollBar()) {
+            if (type != QEvent::Show && type != QEvent::Hide)
+                return false;
+            const bool vertical = watched == area_.verticalScrollBar();
+            if (++changes_[vertical ? 1 : 0] >= kFlipChanges) {
+                if (vertical)
+                    area_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                else
+                    area_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            }
+        } else if (type == QEvent::Resize || type == QEvent::Show) {
+            release();
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kFlipChanges = 3;
+    QAbstractScrollArea& area_;
+    int changes_[2] = {0, 0};
+};
 
 } // namespace
 
@@ -133,6 +185,14 @@ void ReportPreviewOutput::present(const ReportDocument& document, const ReportOu
             view->fitInView();
         else
             view->fitToWidth();
+        // The page view is the preview's one scroll area.
+        if (auto* pages = view->findChild<QGraphicsView*>()) {
+            auto* hold = new ScrollBarFlipHold(*pages, dialog);
+            if (auto* bar = dialog.findChild<QToolBar*>()) {
+                for (QAction* a : bar->actions())
+                    QObject::connect(a, &QAction::triggered, hold, [hold] { hold->release(); });
+            }
+        }
     }
     if (onPreviewShown) {
         QTimer::singleShot(0, &dialog, [this, &dialog] {

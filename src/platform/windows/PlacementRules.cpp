@@ -15,6 +15,12 @@ namespace {
 // a table a piece at a time.
 constexpr int kUsableShareDivisor = 3;
 
+// A window shown whole where it would cover what it spares (see `sparedOf`) gives that size up for a
+// place clear of them only where that place shows at least this share of it across and down, or
+// its least size: narrower or lower, its rows and plots are read a piece at a time, and the user
+// would rather have it whole over them and move it where they are wanted.
+constexpr int kClearShareDivisor = 2;
+
 }  // namespace
 
 QSize leastUsableFrame(const QRect& area)
@@ -208,16 +214,34 @@ bool meetsAny(const QRect& r, const std::vector<QRect>& rects)
     return std::any_of(rects.begin(), rects.end(), [&](const QRect& t) { return r.intersects(t); });
 }
 
-// What a window keeps uncovered wherever a place does (before it keeps title bars in reach): the
-// title bar and the controls of the window it is opened from, which the user works in beside it.
-// Not for a modal window: its opener takes no input until it is closed.
+// What a window keeps uncovered wherever a place does, at whatever size (before it keeps title bars
+// in reach or its whole size): the title bar and the controls of the window it is opened from,
+// which the user works in beside it, and the commands the main window keeps clear (the register
+// test panel's Read and Write). Not for a modal window: nothing else takes input until it is closed.
 std::vector<QRect> sparedOf(const Scene& scene, const Request& request)
 {
-    if (scene.opener.isEmpty() || request.modal)
+    if (request.modal)
         return {};
-    std::vector<QRect> spared{titleBarOf(scene.opener, scene.titleBar)};
+    std::vector<QRect> spared = scene.commands;
+    if (scene.opener.isEmpty())
+        return spared;
+    spared.push_back(titleBarOf(scene.opener, scene.titleBar));
     spared.insert(spared.end(), scene.openerControls.begin(), scene.openerControls.end());
     return spared;
+}
+
+// Whether a frame of `clear` size, clear of what a window spares, shows enough of the window of
+// `request` that would have `frame` size over them to be taken instead: any usable size where it
+// scrolls at `frame` already, else its least size, or at least the share `kClearShareDivisor` of
+// `frame` across and down.
+bool showsEnough(const QSize& clear, const QSize& frame, const Request& request)
+{
+    if (frame.width() < request.wanted.width() || frame.height() < request.wanted.height())
+        return true;
+    const QSize needed = request.least.boundedTo(frame);
+    if (clear.width() >= needed.width() && clear.height() >= needed.height())
+        return true;
+    return kClearShareDivisor * clear.width() >= frame.width() && kClearShareDivisor * clear.height() >= frame.height();
 }
 
 // The places worth trying for a frame of `frame` size in `region`: where it stands (`at`), against
@@ -389,10 +413,11 @@ std::optional<Spot> leastCoveringUsable(const std::vector<QRect>& regions, const
 // band that shows most of it at a usable size; else, where no part clear of the others gives it
 // a usable size, it covers them at a usable size, clear of its opener's title bar where it can
 // be, keeping its width where that allows (see `leastCoveringUsable`). Wherever it covers others,
-// the places are ranked: clear of the title bar and controls of the window it is opened from
-// where any place is (and clear of the commands the main window keeps clear, see
-// `overTheControls`; panel 1 is never covered), then leaving the fewest title bars out of reach
-// (`BarsInReach`), then as above.
+// the places are ranked: clear of the title bar and controls of the window it is opened from and
+// of the commands the main window keeps clear (`sparedOf`) where any place is, at a usable size
+// (a window that would meet them at its whole size scrolls clear of them where that shows at least
+// half of it, `showsEnough`; panel 1 is never covered), then leaving the fewest title bars out of
+// reach (`BarsInReach`), then as above.
 std::optional<QRect> keptFrame(const Scene& scene, const Request& request)
 {
     const std::optional<Kept>& kept = request.kept;
@@ -457,14 +482,19 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
     const qint64 bars = barsCovered(placed, scene.others, scene.titleBar);
     if (bars == 0 && !meetsAny(placed, spared))
         return spot;
-    // A window that scrolls at that size anyway and stands only over its opener there: scrolling in
-    // a part clear of every window first, where one gives it a usable size (a dialog rather keeps
-    // its buttons in sight), else lower or narrower clear of its opener. A window shown whole at
-    // that size keeps it.
+    // A window that stands over what it spares at that size wherever it stands gives up that size
+    // for a place clear of them, and scrolls: in a part clear of every window first, where one gives
+    // it a usable size, else lower or narrower over the others. A window shown whole at that size
+    // does so only where the place shows enough of it (`showsEnough`), and a dialog shown whole keeps
+    // its size, its buttons in sight: either covers others rather than scroll beside them.
     const bool scrolls = frame.width() < request.wanted.width() || frame.height() < request.wanted.height();
     const bool placedMeets = meetsAny(placed, spared);
-    if (placedMeets && scrolls && !request.dialog) {
-        if (const auto part = mostShown(rooms, scene.others, frame, request.least, scene.area))
+    const auto givesUpFor = [&](const QSize& clear) {
+        return scrolls || (!request.dialog && showsEnough(clear, placed.size(), request));
+    };
+    if (placedMeets && !request.dialog) {
+        const auto part = mostShown(rooms, scene.others, frame, request.least, scene.area);
+        if (part && givesUpFor(frame.boundedTo(part->size())))
             return Spot{*part, {}};
     }
     const auto lower = leastCoveringUsable(rooms, scene.others, scene.titleBar, scene.opener, spared, frame,
@@ -474,7 +504,7 @@ std::optional<Spot> coveringInFreeRooms(const std::vector<QRect>& rooms, const S
     const bool lowerMeets = meetsAny(lower->room, spared);
     if (lowerMeets && !placedMeets)
         return spot;
-    if (placedMeets && !lowerMeets && scrolls)
+    if (placedMeets && !lowerMeets && givesUpFor(lower->room.size()))
         return lower;
     const BarsInReach reach(scene.others, scene.titleBar);
     const int out = reach.outOfReach(placed);
@@ -502,10 +532,11 @@ bool meetsSpared(const Spot& spot, const Scene& scene, const Request& request)
 
 // Over the main window's controls in the parts `band` of the band over them (the band itself, or
 // its parts clear of the commands it keeps clear), where one holds the window at a usable size,
-// covering least of the others; else scrolling in the part of the rooms or the band that shows
-// most of it at a usable size; else covering the others at a usable size, clear of its opener's
-// title bar where it can be, keeping its width where that allows. A place over the band that
-// meets the opener's title bar or controls gives way to a later one clear of them.
+// covering least of the others; else scrolling in the part of the rooms or the band (clear of the
+// others and of those commands) that shows most of it at a usable size; else covering the others
+// at a usable size, clear of its opener's title bar where it can be, keeping its width where that
+// allows. A place over the band that meets what the window spares (see `sparedOf`) gives way to a
+// later one clear of it that shows enough of the window (`showsEnough`).
 std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vector<QRect>& band, const Scene& scene,
                                 const Request& request)
 {
@@ -517,13 +548,22 @@ std::optional<Spot> overTheBand(const std::vector<QRect>& rooms, const std::vect
         leastCovering(usable, scene.others, scene.titleBar, spared, request.wanted, request.least, request.at);
     if (overBand && !meetsSpared(*overBand, scene, request))
         return overBand;
+    const auto enough = [&](const QSize& clear) {
+        return !overBand || showsEnough(clear, frameAt(*overBand, request.wanted, request.at).size(), request);
+    };
     std::vector<QRect> regions = rooms;
     regions.insert(regions.end(), band.begin(), band.end());
-    if (const auto part = mostShown(regions, scene.others, request.wanted, request.least, scene.area))
+    // A part of the band clear of the others is clear of the commands the main window keeps clear too.
+    std::vector<QRect> taken = scene.others;
+    taken.insert(taken.end(), scene.commands.begin(), scene.commands.end());
+    const auto part = mostShown(regions, taken, request.wanted, request.least, scene.area);
+    if (part && enough(request.wanted.boundedTo(part->size())))
         return Spot{*part, {}};
     const auto covering = leastCoveringUsable(regions, scene.others, scene.titleBar, scene.opener, spared,
                                               request.wanted, request.least, scene.area, request.at);
-    if (overBand && (!covering || meetsSpared(*covering, scene, request)))
+    if (overBand
+        && (!covering || meetsSpared(*covering, scene, request)
+            || !enough(frameAt(*covering, request.wanted, request.at).size())))
         return overBand;
     return covering;
 }
@@ -542,34 +582,47 @@ bool cutsCommands(const QRect& frame, const QRect& than, const QSize& wanted, co
 }
 
 // Over the main window's controls, keeping its menu, toolbar, the controls it keeps in sight and
-// panel 1 in sight (see `overTheBand`). Clear of the commands the main window keeps clear
-// (`Scene::commands`) where that cuts the window no more than over them: each of its own commands
-// shown whole there is shown whole clear of them too (`Request::commands`), its least size too
-// where it had that there (nothing scrolled out of sight), and it meets its opener's title bar and
-// controls only where it met them over the commands too; else over them. Keeping them clear comes
-// before keeping title bars in reach.
+// panel 1 in sight (see `overTheBand`), clear of what the window spares (the commands the main
+// window keeps clear, its opener's title bar and controls) wherever a place there is, though the
+// window scrolls more there: of the places in the band's parts clear of those commands, together
+// or one of them alone, the first that shows each of the window's own commands (`Request::commands`)
+// that its frame over the band from its top shows, and its least size where that frame has it;
+// else the first clear of what it spares. A place clear of them that does not show enough of the
+// window against its frame over them (`showsEnough`) is not taken.
 Spot overTheControls(const std::vector<QRect>& rooms, const Scene& scene, const Request& request)
 {
     const std::optional<Spot> over = overTheBand(rooms, {scene.controls}, scene, request);
     if (!over)
         return {scene.controls, {}};
-    const auto meetsCommands = [&](const QRect& frame) {
-        return std::any_of(scene.commands.begin(), scene.commands.end(),
-                           [&](const QRect& c) { return frame.intersects(c); });
+    const QSize overSize = frameAt(*over, request.wanted, request.at).size();
+    const QRect bandFrame(scene.controls.topLeft(), request.wanted.boundedTo(scene.controls.size()));
+    const auto showsAsTheBand = [&](const Spot& spot) {
+        const QRect frame = frameAt(spot, request.wanted, request.at);
+        return !cutsCommands(frame, bandFrame, request.wanted, request.commands, scene.scrollBar)
+            && (!holds(bandFrame, request.least) || holds(frame, request.least));
     };
-    const QRect overFrame = frameAt(*over, request.wanted, request.at);
-    if (!meetsCommands(overFrame))
+    const bool overMeets = meetsSpared(*over, scene, request);
+    if (!overMeets && showsAsTheBand(*over))
         return *over;
-    const std::optional<Spot> clear = overTheBand(rooms, freeParts(scene.controls, scene.commands), scene, request);
-    if (!clear)
+    const std::vector<QRect> parts = freeParts(scene.controls, scene.commands);
+    std::vector<std::vector<QRect>> bands{parts};
+    for (const QRect& part : parts)
+        bands.push_back({part});
+    std::optional<Spot> first;
+    for (const std::vector<QRect>& band : bands) {
+        const std::optional<Spot> clear = overTheBand(rooms, band, scene, request);
+        if (!clear || meetsSpared(*clear, scene, request))
+            continue;
+        if (overMeets && !showsEnough(frameAt(*clear, request.wanted, request.at).size(), overSize, request))
+            continue;
+        if (showsAsTheBand(*clear))
+            return *clear;
+        if (!first)
+            first = clear;
+    }
+    if (!overMeets)
         return *over;
-    const QRect clearFrame = frameAt(*clear, request.wanted, request.at);
-    const bool cutMore = cutsCommands(clearFrame, overFrame, request.wanted, request.commands, scene.scrollBar)
-        || (holds(overFrame, request.least) && !holds(clearFrame, request.least));
-    const bool meetsOpener = meetsSpared(*clear, scene, request) && !meetsSpared(*over, scene, request);
-    if (meetsCommands(clearFrame) || cutMore || meetsOpener)
-        return *over;
-    return *clear;
+    return first.value_or(*over);
 }
 
 }  // namespace
@@ -617,8 +670,8 @@ Spot roomFor(const Scene& scene, const Request& request)
             return {*part, {}};
     }
     // Else over the others, covering least of them, at the size the free rooms give it; over the
-    // main window's controls instead where only that keeps clear of its opener's title bar and
-    // controls, and the window scrolls at that size anyway or keeps its size there.
+    // main window's controls instead where only that keeps clear of what it spares, at a size that
+    // shows enough of it where the free rooms show it whole (a dialog: at that size).
     const bool overControls = !request.modal && !scene.controls.isEmpty();
     if (const QRect* sizing = whole ? whole : usable) {
         const QSize frame = wanted.boundedTo(sizing->size());
@@ -626,8 +679,11 @@ Spot roomFor(const Scene& scene, const Request& request)
             if (!overControls || !meetsSpared(*spot, scene, request))
                 return *spot;
             const Spot band = overTheControls(rooms, scene, request);
-            const bool keepsSize = frameAt(band, wanted, at).size() == frameAt(*spot, wanted, at).size();
-            return meetsSpared(band, scene, request) || (whole && !keepsSize) ? *spot : band;
+            const QSize bandSize = frameAt(band, wanted, at).size();
+            const QSize spotSize = frameAt(*spot, wanted, at).size();
+            const bool keepsSize = bandSize == spotSize;
+            const bool enough = !request.dialog && showsEnough(bandSize, spotSize, request);
+            return meetsSpared(band, scene, request) || (whole && !keepsSize && !enough) ? *spot : band;
         }
     }
     if (!overControls)

@@ -41,8 +41,8 @@ struct Scene {
     // the window opened from it is placed clear of them and of its title bar wherever a place is.
     std::vector<QRect> openerControls;
     // Commands of the main window inside `controls` (the register test panel's Read and Write) that
-    // a window over the controls keeps clear of where a place clear of them shows it without
-    // cutting it more than the band would.
+    // a window over the controls keeps clear of wherever a place clear of them gives it a usable
+    // size, scrolling there rather than covering them.
     std::vector<QRect> commands;
     // The width of a scroll bar: a window framed smaller than its content shows one along each
     // edge it is cut at.
@@ -75,7 +75,8 @@ struct Request {
     // Where the placement step last put it, in this showing or (a window closed and opened again
     // at the place its code gave it then) when it was last closed.
     std::optional<Kept> kept;
-    // Its commands (its buttons outside the rows that scroll), each from its frame's top-left.
+    // Its commands (its buttons outside the rows that scroll), each from its frame's top-left: of the
+    // places clear of what it spares, one that shows those whole goes first.
     std::vector<QRect> commands;
 };
 

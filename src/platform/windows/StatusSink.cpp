@@ -42,10 +42,40 @@ StatusSink& StatusSink::instance()
     return plain;
 }
 
+void StatusSink::setStandingText(int panel, const QString& text)
+{
+    if (text.isEmpty())
+        standing_.remove(panel);
+    else
+        standing_[panel] = text;
+}
+
+QString StatusSink::standingText(int panel)
+{
+    return standing_.value(panel);
+}
+
+QString StatusSink::withStanding(int panel, const QString& text)
+{
+    const QString standing = standing_.value(panel);
+    if (standing.isEmpty() || text.contains(standing))
+        return text;
+    return text.isEmpty() ? standing : text + QLatin1Char(' ') + standing;
+}
+
+QString StatusSink::withoutStanding(int panel, const QString& shown)
+{
+    const QString standing = standing_.value(panel);
+    if (standing.isEmpty() || !shown.endsWith(standing))
+        return shown;
+    return shown.left(shown.size() - standing.size()).trimmed();
+}
+
 StatusSink* StatusSink::setInstance(StatusSink* sink)
 {
     StatusSink* previous = installedSink;
     installedSink = sink;
+    standing_.clear();
     noteEveryPanelChanged();
     return previous;
 }

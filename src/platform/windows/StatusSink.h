@@ -20,8 +20,15 @@ public:
     void setPanelText(int panel, const QString& text)
     {
         noteWrite(panel);
-        putPanelText(panel, text);
+        putPanelText(panel, withStanding(panel, text));
     }
+    // A text that stays on the panel behind whatever is set on it until it is taken away (empty):
+    // each text set meanwhile is shown with it after it, an empty one as it alone. Installing a
+    // sink takes every standing text away.
+    static void setStandingText(int panel, const QString& text);
+    static QString standingText(int panel);
+    // The text without the standing text the panel adds after it.
+    static QString withoutStanding(int panel, const QString& shown);
     virtual QString panelText(int panel) const = 0;
     // A text the user is to see even while a poll keeps writing the panel: a sink that shows
     // the panels keeps it shown until the user's next key or click, and then shows the latest
@@ -51,6 +58,8 @@ protected:
     static void noteEveryPanelChanged();
 
 private:
+    static QString withStanding(int panel, const QString& text);
+    static inline QHash<int, QString> standing_;
     static constexpr int kCountedPanels = 8;
     static int slotOf(int panel) { return panel >= 0 && panel < kCountedPanels ? panel : kCountedPanels - 1; }
     static void noteWrite(int panel) { ++writes_[slotOf(panel)]; }

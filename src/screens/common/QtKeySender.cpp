@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace vz {
 
 namespace {
@@ -88,10 +90,16 @@ void QtKeySender::sendKeys(const QString& keys, bool wait)
         return;
     const QList<Key> sent = parse(keys);
     QPointer<QWidget> alive(target);
-    // The program's own keys: a Tab among them gives the next control no focus of the user's.
-    const auto send = [alive, sent] {
-        const UserFocus::ProgramInput program;
+    // The program's own keys: a Tab among them gives the next control no focus of the user's,
+    // unless it moves on for the user's own Enter, which aimed at the next box.
+    const bool forTheUsersEnter = UserFocus::deliversTheUsersEnter();
+    const auto send = [alive, sent, forTheUsersEnter] {
         for (const Key& key : sent) {
+            const bool usersTab =
+                forTheUsersEnter && (key.code == Qt::Key_Tab || key.code == Qt::Key_Backtab);
+            std::optional<UserFocus::ProgramInput> program;
+            if (!usersTab)
+                program.emplace();
             QKeyEvent press(QEvent::KeyPress, key.code, key.modifiers, key.text);
             QKeyEvent release(QEvent::KeyRelease, key.code, key.modifiers, key.text);
             if (alive)

@@ -144,6 +144,8 @@ void OutputAdjust::readPumpControllerRelays()
 // manual only.
 void OutputAdjust::readSwitchAutoManual()
 {
+    if (RefuseRowNotKnown(kMenu, 2, row(2), oldMap(), RowAccess::Read))
+        return;
     if (ReadRegisterBit(shell().glDeviceID, newAddress(2), 4, rowLabel(2))) {
         row(2).setBackColor(kRowOk);
         row(2).setListIndex(GetBitRead());
@@ -190,6 +192,8 @@ bool OutputAdjust::readRelayModes(int32_t m)
     const int bytes[5] = {w51 & 0xFF, (w51 >> 8) & 0xFF, w52 & 0xFF, (w52 >> 8) & 0xFF, w53 & 0xFF};
     for (int i = 2; i <= 6; ++i) {
         const int b = bytes[i - 2];
+        if (RefuseRowNotKnown(kMenu, i, row(i), oldMap(), RowAccess::Read))
+            continue;
         if (!row(i).setListIndex(b)) {
             ShowStatus(0, QStringLiteral("Invalid relay mode %1 of %2.").arg(b).arg(rowLabel(i)));
             return false;
@@ -244,6 +248,8 @@ void OutputAdjust::showPumpRows()
 
 void OutputAdjust::readPumpNumber(int r5)
 {
+    if (RefuseRowNotKnown(kMenu, r5, row(r5), oldMap(), RowAccess::Read))
+        return;
     if (!ReadRegistersRetry(shell().glDeviceID, newAddress(r5), 1, 3, GetRetryWait())) {
         ShowStatus(0, QStringLiteral("Reading of pump number failed."));
         row(r5).setBackColor(kRowFailed);
@@ -320,6 +326,8 @@ void OutputAdjust::cboParameter_DblClick(int index)
     const int32_t m = model();
     bool common = true;
     if (m == 8 && index >= 7 && index <= 16) {
+        if (RefuseRowNotKnown(kMenu, index, row(index), oldMap(), RowAccess::Read))
+            return;
         const int mode = row(GetRelayModeRow(index)).ListIndex();
         const int32_t address = mode == kRelayTotaliser ? int32_t(RegRelayTotaliserSetPoint) : newAddress(index);
         double value = ReadRelaySetPoint(mode, address, rowLabel(index), index);

@@ -94,16 +94,20 @@ bool OutputAdjust::ReadProbeCalAndLevels()
 
 void OutputAdjust::ShowSwitchPointPercent(int iRow1, int iRow2, bool blCrossed)
 {
-    const double raw1 = cellNum(iRow1, int(ParamColumn::WorkingValue));
-    const double raw2 = cellNum(iRow2, int(ParamColumn::WorkingValue));
     if (!ReadProbeCalAndLevels())
         return;
     if (lLowLevelRaw - lHiLevelRaw <= 0)
         return;
     for (int r : {iRow1, iRow2})
         lab(r).setCaption(rowLabel(r) + QStringLiteral("(%)") + cell(r, ParamColumn::LabelSuffix).toText());
-    row(iRow1).setText(switchPointPercentText(blCrossed ? raw2 : raw1));
-    row(iRow2).setText(switchPointPercentText(blCrossed ? raw1 : raw2));
+    // A row without a value (its read failed, or a row the program does not know) shows none.
+    const auto percent = [this](int from) {
+        return cell(from, ParamColumn::WorkingValue).isNumber()
+                   ? switchPointPercentText(cellNum(from, int(ParamColumn::WorkingValue)))
+                   : QString();
+    };
+    row(iRow1).setText(percent(blCrossed ? iRow2 : iRow1));
+    row(iRow2).setText(percent(blCrossed ? iRow1 : iRow2));
 }
 
 // A raw switch point as a percentage of the span below ProbeCal (the caches are known and the

@@ -54,7 +54,8 @@ bool OutputAdjust::cboParameter_Validate(int index)
     EnableCommandButtons(false);
     const BusyPointer busy;
     bool cancel = false;
-    if (row(index).Tag() == kTagTrue) {
+    // A row the program does not know is written by no rule of this window, nor followed up.
+    if (row(index).Tag() == kTagTrue && !RefuseRowNotKnown(kMenu, index, row(index), oldMap(), RowAccess::Write)) {
         WriteOutputAdjustRow(index, cancel);
         if (switchModel() && index == 11) {
             // The whole screen follows the new span.

@@ -389,6 +389,8 @@ void QuickStart::ReadFlowElementRow(int iRow, int iLastParams)
     const int element = row(2).ListIndex();
     if (!screen_.labParameter(iRow)->Visible() || element > 4)
         return;
+    if (RefuseRowNotKnown(kMenu, iRow, row(iRow), oldMap(), RowAccess::Read))
+        return;
     FlowElementParam* p = gvPrimElemTable_.at(element, iRow - iLastParams - 1);
     if (!p)
         return;

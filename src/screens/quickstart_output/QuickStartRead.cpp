@@ -16,6 +16,7 @@
 #include "platform/system/Waiter.h"
 #include "core/ShellState.h"
 #include "screens/quickstart_output/QuickStartSupport.h"
+#include "screens/quickstart_output/QuickStartWriteRules.h"
 
 #include <algorithm>
 
@@ -42,6 +43,8 @@ void QuickStart::decodeOffsetRow(int r, int rawWord, int offset)
 {
     const int v = rawWord - offset;
     ParamComboBox& box = row(r);
+    if (RefuseRowNotKnown(kMenu, r, box, oldMap(), RowAccess::Read))
+        return;
     if (rawWord >= 0 && v >= 0 && v < box.ListCount()) {
         box.setListIndex(v);
         setCell(r, ParamColumn::ConfirmedValue, ParamCell(v));
@@ -282,6 +285,8 @@ void QuickStart::readTdrDisplayMode(int r)
 
 void QuickStart::readOffsetRow(int r, int offset)
 {
+    if (RefuseRowNotKnown(kMenu, r, row(r), oldMap(), RowAccess::Read))
+        return;
     const int32_t address = int32_t(num(r, ParamColumn::AddressDecNew));
     if (!ReadRegistersRetry(shell().glDeviceID, address, 1, 3, GetRetryWait())) {
         ShowStatus(0, QStringLiteral("Reading of ") + label(r) + QStringLiteral(" failed."));
@@ -310,8 +315,11 @@ void QuickStart::RelabelLevel2Rows()
         setCell(12, ParamColumn::Label, ParamCell(QStringLiteral("HiLevel2 (%)")));
         for (int r : {11, 12}) {
             screen_.labParameter(r)->setCaption(label(r) + QStringLiteral(":"));
-            const double p = std::clamp(10000.0 - num(r, ParamColumn::WorkingValue), 0.0, 10000.0);
-            row(r).setText(FormatPicture(p / 100.0, QStringLiteral("0.00")));
+            if (RefuseRowNotKnown(kMenu, r, row(r), oldMap(), RowAccess::Read))
+                continue;
+            // A row without a value shows none, never the percentage of an empty cell.
+            const ParamCell held = cell(r, ParamColumn::WorkingValue);
+            row(r).setText(held.isNumber() ? Level2PercentText(std::clamp(held.toNumber(), 0.0, 10000.0)) : QString());
         }
         return;
     }
@@ -330,6 +338,8 @@ void QuickStart::RelabelLevel2Rows()
 
 bool QuickStart::ReadFlowMaxRow(int r)
 {
+    if (RefuseRowNotKnown(kMenu, r, row(r), oldMap(), RowAccess::Read))
+        return false;
     const double value = ReadMultiRegisterValue(int32_t(num(r, ParamColumn::AddressDecNew)), 2, QStringLiteral("Max Flow"));
     if (value < 0) {
         row(r).setBackColor(kRowFailed);

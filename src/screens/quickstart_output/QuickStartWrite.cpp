@@ -90,6 +90,9 @@ bool QuickStart::takeChangedRow(int index)
         box.setBackColor(kRowFailed);
         return false;
     }
+    // Nor a row the program does not know, by any rule of this window.
+    if (RefuseRowNotKnown(kMenu, index, box, oldMap(), RowAccess::Write))
+        return false;
     return true;
 }
 

@@ -214,7 +214,9 @@ void SetupScreenFrame::rowChange(int index)
             return;
         }
     }
-    if (box->Tag() == kTagTrue && box->Text() != kNotApplicable && !handleSpecialRow(index)) {
+    // A row the program does not know is written by no rule of the window, its own rows' either.
+    if (box->Tag() == kTagTrue && box->Text() != kNotApplicable
+        && !RefuseRowNotKnown(menuNo(), index, *box, oldMapInUse(), RowAccess::Write) && !handleSpecialRow(index)) {
         const RowWriteResult result = WriteChangedRow(*this, index, menuNo(), oldMapInUse());
         if (result == RowWriteResult::EmptyText)
             return;  // nothing written; the row stays marked so that leaving it again checks it again

@@ -451,6 +451,9 @@ void frmTxSetup::pausedNote(int row)
 void frmTxSetup::validateRow(int row)
 {
     ParamComboBox* box = cboParameter(row);
+    // A row the program does not know is written by no rule of this window.
+    if (RefuseRowNotKnown(kMenuTxSetup, row, *box, oldMapInUse(), RowAccess::Write))
+        return;
     if (box->Text().trimmed().isEmpty()) {
         box->setBackColor(kRowFailed);
         return;
