@@ -1709,6 +1709,8 @@ request_map_data() {
   wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
   nap 1
   MARK="$(log_mark)"
+  # Below Read and Write at 1366x768, level 7, the window scrolls: "MapData:" is scrolled to first.
+  widget_into_view '^Diagnostics' QCheckBox '^chkMapData$' ''
   click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
   wait_for 15 write_seen 1 100 16 "$MARK" || abort "the map request (100 := 16) did not go out"
   log "map requested"
@@ -1915,6 +1917,7 @@ Settings=19200,N,8,1"
   wait_for 15 window_shown '^Diagnostics' || abort "the Diagnostics window did not open"
   nap 1
   mark="$(log_mark)"
+  widget_into_view '^Diagnostics' QCheckBox '^chkMapData$' ''
   click_widget '^Diagnostics' QCheckBox '^chkMapData$' ''
   wait_for 15 serial_write_seen "$mark" 100 16 || abort "the map request (100 := 16) did not go out"
   lose_unit

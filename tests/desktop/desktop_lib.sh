@@ -369,8 +369,17 @@ row_box_text() { row_box_line "$1" "$2" "${3:-$ROW_BOXES}" | cut -f5; }
 # scroll area the placement put the window's content in (a window the screen cannot show whole):
 # wheel notches over that area's horizontal scroll bar, then over its vertical one, at most 40
 # each. Nothing where the window does not scroll; a failure where the box never comes into view.
-row_box_into_view() {
-  local window="$1" label="$2" area view bar box axis ax ay aw ah vx vy vw vh bx by bw bh x y w h
+row_box_into_view() { scroll_into_view "$1" "the box of $2" row_box_line "$1" "$2"; }
+
+# The same for the widget that matches (window $1, class $2, name $3, text $4).
+widget_into_view() { scroll_into_view "$1" "the widget ($*)" find_lines widget "$@"; }
+
+# Scrolls window $1 until what command $3... gives (a widget map line, its place in fields 6 to 9)
+# lies whole in the view; $2 names it in the log.
+scroll_into_view() {
+  local window="$1" what="$2" area view bar box axis ax ay aw ah vx vy vw vh bx by bw bh x y w h
+  shift 2
+  local -a getter=("$@")
   map
   area="$(find_lines widget "$window" QScrollArea '^placementScrollArea$' '' | head -n 1 | cut -f6-9 | tr '\t' ' ')"
   [ -n "$area" ] || return 0
@@ -381,7 +390,7 @@ row_box_into_view() {
   read -r vx vy vw vh <<<"$view"
   for axis in across down; do
     for _ in $(seq 40); do
-      box="$(row_box_line "$window" "$label" | cut -f6-9 | tr '\t' ' ')"
+      box="$("${getter[@]}" | head -n 1 | cut -f6-9 | tr '\t' ' ')"
       [ -n "$box" ] || return 0
       read -r bx by bw bh <<<"$box"
       # The bar along the area's foot (across) or its right edge (down).
@@ -409,12 +418,12 @@ row_box_into_view() {
       map
     done
   done
-  box="$(row_box_line "$window" "$label" | cut -f6-9 | tr '\t' ' ')"
+  box="$("${getter[@]}" | head -n 1 | cut -f6-9 | tr '\t' ' ')"
   read -r bx by bw bh <<<"$box"
   if [ "$bx" -lt "$vx" ] || [ "$by" -lt "$vy" ] || [ $((bx + bw)) -gt $((vx + vw)) ] || [ $((by + bh)) -gt $((vy + vh)) ]; then
-    fail "the box of $label ($box) never came into the view ($view) of \"$window\" by its scroll bars"
+    fail "$what ($box) never came into the view ($view) of \"$window\" by its scroll bars"
   else
-    log "the box of $label scrolled into the view of \"$window\" at ($box)"
+    log "$what scrolled into the view of \"$window\" at ($box)"
   fi
 }
 
