@@ -268,13 +268,18 @@ void DiagnosticsLogic::Form_Deactivate()
     blRefillDiagLists = false;
     // While a log is written (or its file dialog is up) the poll and the logging go on.
     if (controls_.logTag != QLatin1String("log")) {
+        // No tick from now on: a command of the window the user went to can run inside the wait
+        // below, and a tick would take the line from under its exchanges.
+        DiagTimer_.stop();
+        DiagTimerWait = true;
         // Events run meanwhile, so an exchange in progress can finish.
         WaitMs((core().gbyResponseTime + 1) * 100);
         if (self.isNull())
             return;
+        // Activated again during the wait: the activation has started the poll again.
+        if (activated_)
+            return;
         core().gbTimeOut = true;
-        DiagTimer_.stop();
-        DiagTimerWait = true;
         log_.setRecording(false);
     }
     // "MapData:" unticked. A request still waiting for its first write is dropped, and the box

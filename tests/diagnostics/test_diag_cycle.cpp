@@ -227,6 +227,47 @@ TEST_F(Cycle, ActivationSetsThePollIntervalFromTheCycleAndTheTimeOut)
     EXPECT_FALSE(logic->diagTimerWait());
 }
 
+// The deactivation waits for an exchange in progress to finish, and events run meanwhile: a
+// command the user gave another window (Report's reading of every set-up window, a message box)
+// can run inside that wait. The poll stops when the deactivation begins, so no tick of the window
+// the user left meets that command's exchanges; and a window activated again during the wait
+// keeps its poll.
+TEST_F(Cycle, TheDeactivationsWaitRunsNoTickAndKeepsAReactivation)
+{
+    struct Case {
+        const char* name;
+        bool activatedAgain;  // the user comes back to the window during the wait
+    };
+    core().gbyCycleTime = 0;
+    core().gbyResponseTime = 4;
+    core().glReplyTimeout = 100;
+    openModel(0);
+    for (const Case c : {Case{"another window's command runs in the wait", false},
+                         Case{"activated again in the wait", true}}) {
+        SCOPED_TRACE(c.name);
+        load();
+        ASSERT_TRUE(logic->DiagTimer().isActive());
+        int ticks = 0;
+        logic->stageTrace = [&ticks](const char* s) { ticks += QLatin1String(s) == QLatin1String("caption"); };
+        int ticksInTheCommand = -1;
+        QTimer::singleShot(0, [&] {
+            const int before = ticks;
+            WaitMs(4 * logic->DiagTimer().interval());
+            ticksInTheCommand = ticks - before;
+            if (c.activatedAgain)
+                logic->Form_Activate();
+        });
+        logic->Form_Deactivate();
+        ASSERT_GE(ticksInTheCommand, 0) << "the command did not run inside the deactivation's wait";
+        EXPECT_EQ(ticksInTheCommand, 0);
+        EXPECT_EQ(logic->DiagTimer().isActive(), c.activatedAgain);
+        EXPECT_EQ(shell().blDiagActivated, c.activatedAgain);
+        logic->stageTrace = nullptr;
+        if (c.activatedAgain)
+            logic->Form_Deactivate();
+    }
+}
+
 TEST_F(Cycle, StagesRunInOrderAndEndAtTheirChecks)
 {
     openModel(0);
