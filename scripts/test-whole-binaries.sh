@@ -2,13 +2,14 @@
 # Runs each test binary in build/bin once as one process, all its tests in a row, several
 # binaries at a time. Fails when one of them fails (a failed test, a crash, a time-out) and
 # shows the end of its output. BUILD_DIR as in common.sh; JOBS (default: processors) and
-# WHOLE_TIMEOUT (seconds per binary, default 900) may be set.
+# WHOLE_TIMEOUT (seconds per binary, default 1800) may be set. The window layout tests as one
+# process take about 950 s on 8 cores beside the sanitizer part (662 tests).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 JOBS="${JOBS:-$(nproc)}"
-export WHOLE_TIMEOUT="${WHOLE_TIMEOUT:-900}"
+export WHOLE_TIMEOUT="${WHOLE_TIMEOUT:-1800}"
 export QT_QPA_PLATFORM=offscreen
 
 OUT="$(mktemp -d)"
