@@ -124,7 +124,7 @@ TEST_P(PlacementRules, FreeRoomIsUsedBeforeAWindowIsCovered)
 {
     const RuleCase& c = GetParam();
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}, {}});
     const std::string at = text(frame);
     EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
@@ -146,7 +146,7 @@ TEST(PlacementRulesDialog, CoversWholeRatherThanScrollBesideAWindow)
     scene.controls = QRect(QPoint(0, 70), QPoint(959, panelOf(scene.mainFrame).top() - 1));
     scene.others = {{0, 133, 482, 405}};
     const QSize about(583, 218);
-    const QRect frame = frameFor(scene, {{-1, -1}, about, about, false, true, {}, {}});
+    const QRect frame = frameFor(scene, {{-1, -1}, about, about, false, true, {}, {}, {}});
     EXPECT_EQ(frame.size(), about) << text(frame);
     EXPECT_TRUE(scene.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
@@ -183,7 +183,7 @@ TEST_P(PlacementRulesCovering, CoversNoTitleBarAtAUsableSize)
 {
     const RuleCase& c = GetParam();
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}, {}});
     const std::string at = text(frame);
     EXPECT_TRUE(c.area.contains(frame)) << at << " is not inside the screen " << text(c.area);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window " << text(c.mainFrame);
@@ -207,7 +207,7 @@ TEST(PlacementRulesCoveringWidth, KeepsItsWidthWhereNoOpenerIsCovered)
                      {{"Info", {767, 9, 193, 531}}, {"Quick Start", {27, 270, 430, 260}}}, {27, 27}, {731, 480},
                      {400, 300}};
     const Scene scene = sceneOf(c);
-    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}});
+    const QRect frame = frameFor(scene, {c.at, c.wanted, c.least, false, false, {}, {}, {}});
     EXPECT_EQ(frame.width(), c.wanted.width()) << text(frame) << " is narrowed";
     EXPECT_TRUE(c.area.contains(frame)) << text(frame);
     EXPECT_FALSE(frame.intersects(scene.mainClient)) << text(frame);
@@ -223,6 +223,8 @@ struct SparedCase {
     std::vector<QRect> readAndWrite;
     // Whether it stays whole over them; else it stands clear of them at half its size at least.
     bool whole;
+    // The least size at which each of its controls scrolls into view whole.
+    QSize controlsWhole{};
 };
 
 void PrintTo(const SparedCase& c, std::ostream* os)
@@ -256,6 +258,14 @@ const SparedCase kSpared[] = {
     {{"LowWindowBelowReadAndWrite_800x600_Level7", {0, 0, 800, 600}, {0, 0, 769, 560}, 96, {}, {27, 27},
       {790, 380}, {790, 380}},
      {{348, 280, 104, 22}, {348, 308, 104, 22}}, false},
+    // The offscreen screen of the window tests, level 3: Pump Control opened from Info with Quick
+    // Start open. Left of Quick Start a third of the screen's width stands clear of Info's rows,
+    // more than half of it, but narrower than its widest control ("Read All Parameters" scrolled
+    // sideways, cut by the scroll bar): it stays whole across over them.
+    {{"PumpControlOverInfo_800x800_Level3", {0, 0, 800, 800}, {0, 0, 769, 137}, 78,
+      {{"Info", {0, 126, 484, 432}}, {"Quick Start", {359, 206, 441, 352}}}, {0, 931}, {474, 604}, {274, 300},
+      "Info"},
+     {}, false, {466, 40}},
 };
 
 TEST_P(PlacementRulesSpared, GivesUpItsWholeSizeOnlyForAPlaceShowingHalfOfIt)
@@ -265,9 +275,13 @@ TEST_P(PlacementRulesSpared, GivesUpItsWholeSizeOnlyForAPlaceShowingHalfOfIt)
     Scene scene = sceneOf(rc);
     scene.commands = c.readAndWrite;
     scene.scrollBar = kScrollBar;
-    const QRect frame = frameFor(scene, {rc.at, rc.wanted, rc.least, false, false, {}, {}});
+    const QRect frame = frameFor(scene, {rc.at, rc.wanted, rc.least, false, false, {}, {}, c.controlsWhole});
     const std::string at = text(frame);
     EXPECT_TRUE(rc.area.contains(frame)) << at << " is not inside the screen";
+    EXPECT_GE(frame.width(), c.controlsWhole.width()) << at << " cuts its widest control";
+    EXPECT_GE(frame.height(), c.controlsWhole.height()) << at << " cuts its tallest control";
+    if (!c.controlsWhole.isEmpty())
+        return;
     const QRect overMain = frame & scene.mainClient;
     EXPECT_TRUE(overMain.isEmpty() || scene.controls.contains(overMain)) << at << " covers the main window above the band";
     EXPECT_FALSE(frame.intersects(panelOf(rc.mainFrame))) << at << " covers panel 1";
@@ -338,7 +352,7 @@ TEST_P(PlacementRulesCommands, ReadAndWriteStayClearAtAUsableSize)
     const std::vector<QRect> readAndWrite{{592, 150, 104, 22}, {592, 178, 104, 22}};
     scene.commands = readAndWrite;
     scene.scrollBar = kScrollBar;
-    const QRect frame = frameFor(scene, {rc.at, c.wanted, c.least, false, false, {}, c.commands});
+    const QRect frame = frameFor(scene, {rc.at, c.wanted, c.least, false, false, {}, c.commands, {}});
     const std::string at = std::string(c.name) + " at " + text(frame);
     EXPECT_TRUE(rc.area.contains(frame)) << at << " is not inside the screen";
     EXPECT_FALSE(frame.intersects(panelOf(rc.mainFrame))) << at << " covers panel 1";
@@ -392,7 +406,7 @@ TEST(PlacementRulesPile, EachWindowOpenedKeepsTheTitleBarsBeforeItInSight)
                            {"Tracking", {80, 213}, {484, 765}, {156, 165}}};
     for (const Next& n : opened) {
         const Scene scene = sceneOf(c);
-        const QRect frame = frameFor(scene, {n.at, n.wanted, n.least, false, false, {}, {}});
+        const QRect frame = frameFor(scene, {n.at, n.wanted, n.least, false, false, {}, {}, {}});
         const std::string at = std::string(n.title) + " at " + text(frame);
         EXPECT_TRUE(area.contains(frame)) << at;
         EXPECT_FALSE(frame.intersects(scene.mainClient)) << at << " covers the main window";
@@ -483,7 +497,7 @@ TEST_P(PlacementRulesPiles, AWindowOpenedAgainComesBackWhereItStoodAndMovesNoOth
     const PileCase& c = GetParam();
     std::vector<QRect> frames;
     for (const PileWindow& w : kSixWindows)
-        frames.push_back(frameFor(pileSceneOf(c, frames, frames.size()), {w.at, w.wanted, w.least, false, false, {}, {}}));
+        frames.push_back(frameFor(pileSceneOf(c, frames, frames.size()), {w.at, w.wanted, w.least, false, false, {}, {}, {}}));
     const QRect client = clientOf(c.mainFrame);
     const QRect panel = panelOf(c.mainFrame);
     const QRect band(QPoint(c.area.left(), c.controlsTop), QPoint(c.area.right(), panel.top() - 1));
@@ -499,12 +513,12 @@ TEST_P(PlacementRulesPiles, AWindowOpenedAgainComesBackWhereItStoodAndMovesNoOth
     for (size_t i = 0; i < frames.size(); ++i) {
         const PileWindow& w = kSixWindows[i];
         const QRect again = frameFor(pileSceneOf(c, frames, i),
-                                     {frames[i].topLeft(), w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}, {}});
+                                     {frames[i].topLeft(), w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}, {}, {}});
         EXPECT_EQ(text(again), text(frames[i])) << w.title << " opened again elsewhere";
         // Fitted again where its code put it at its designed place (as a report read of the open
         // windows does): where it stood too.
         const QRect refitted = frameFor(pileSceneOf(c, frames, i),
-                                        {w.at, w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}, {}});
+                                        {w.at, w.wanted, w.least, false, false, Kept{frames[i], c.mainFrame}, {}, {}});
         EXPECT_EQ(text(refitted), text(frames[i])) << w.title << " fitted again elsewhere";
     }
 }
@@ -517,7 +531,7 @@ TEST(PlacementRulesKept, GivenUpWhenTheMainWindowOrItsPanelChanged)
     const Scene scene = pileSceneOf(c, {}, 0);
     const QRect overBand(100, 300, 500, 250);
     ASSERT_TRUE(scene.controls.contains(overBand & scene.mainClient));
-    const Request kept{overBand.topLeft(), overBand.size(), {300, 250}, false, false, Kept{overBand, c.mainFrame}, {}};
+    const Request kept{overBand.topLeft(), overBand.size(), {300, 250}, false, false, Kept{overBand, c.mainFrame}, {}, {}};
     EXPECT_EQ(text(frameFor(scene, kept)), text(overBand));
     // Panel 1 grown into the band up to the frame's foot.
     Scene grown = scene;
@@ -630,7 +644,7 @@ TEST(PlacementRulesFractionalScenes, TheWindowsSeenPastTheEdgeLieOnTheScreen)
         scene.mainClient = scene.mainFrame.adjusted(1, 13, -1, -1);
         scene.others = s.others;
         scene.titleBar = 13;
-        const QRect frame = frameFor(scene, {s.at, s.wanted, s.least, false, false, {}, {}});
+        const QRect frame = frameFor(scene, {s.at, s.wanted, s.least, false, false, {}, {}, {}});
         for (const QMargins& device : kOpenboxFrames) {
             for (const bool byFrame : {false, true}) {
                 const QRect shown = onScreen(frame, device, s.screen.ratio, byFrame);

@@ -232,10 +232,14 @@ std::vector<QRect> sparedOf(const Scene& scene, const Request& request)
 
 // Whether a frame of `clear` size, clear of what a window spares, shows enough of the window of
 // `request` that would have `frame` size over them to be taken instead: any usable size where it
-// scrolls at `frame` already, else its least size, or at least the share `kClearShareDivisor` of
+// scrolls at `frame` already, else one that keeps each of its controls whole in view
+// (`controlsWhole`) and shows its least size, or at least the share `kClearShareDivisor` of
 // `frame` across and down.
 bool showsEnough(const QSize& clear, const QSize& frame, const Request& request)
 {
+    const QSize controls = request.controlsWhole.boundedTo(frame);
+    if (clear.width() < controls.width() || clear.height() < controls.height())
+        return false;
     if (frame.width() < request.wanted.width() || frame.height() < request.wanted.height())
         return true;
     const QSize needed = request.least.boundedTo(frame);

@@ -78,6 +78,10 @@ struct Request {
     // Its commands (its buttons outside the rows that scroll), each from its frame's top-left: of the
     // places clear of what it spares, one that shows those whole goes first.
     std::vector<QRect> commands;
+    // The least frame size at which each of its controls that takes the focus can be scrolled
+    // into view whole (empty where its layout keeps them whole down to its least size): a place
+    // that gives up its whole size for one clear of what it spares keeps at least that.
+    QSize controlsWhole;
 };
 
 // Where a window goes: the room it is sized into, and the top-left of its frame there when that

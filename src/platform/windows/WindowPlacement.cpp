@@ -352,6 +352,31 @@ std::vector<QRect> commandsOf(const QWidget* w, const QMargins& m)
     return commands;
 }
 
+// The least frame size (margins `m`) at which each control of `w` that takes the focus can be
+// scrolled into view whole in a scroll area the placement gives it, a scroll bar along the other
+// edge. Controls in scroll areas of its own design scroll with their rows.
+QSize controlsWholeOf(const QWidget* w, const QMargins& m)
+{
+    const QScrollArea* area = scrollAreaOf(w);
+    const QWidget* content = area && area->widget() ? area->widget() : w;
+    QSize widest(0, 0);
+    for (const QWidget* c : content->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(content) || c->window() != w || !(c->focusPolicy() & Qt::TabFocus) || c->focusProxy()
+            || qobject_cast<const QScrollArea*>(c))
+            continue;
+        bool scrollsWithRows = false;
+        for (const QWidget* p = c->parentWidget(); p && p != content && !scrollsWithRows; p = p->parentWidget())
+            scrollsWithRows = qobject_cast<const QAbstractScrollArea*>(p) != nullptr;
+        if (!scrollsWithRows)
+            widest = widest.expandedTo(c->size());
+    }
+    if (widest.isEmpty())
+        return {};
+    const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area ? area : w);
+    const int frame = area ? 2 * area->frameWidth() : 0;
+    return (widest + QSize(bar + frame, bar + frame)).grownBy(m);
+}
+
 // The screen a window is on: the one that holds most of its frame. A window its code has not
 // placed yet opens on the main window's screen.
 const QScreen* screenOf(const QWidget* w, const PlacementFilter& f)
@@ -641,7 +666,8 @@ void fitWindow(PlacementFilter& f, QWidget* w)
                                      w->isModal(),
                                      w->isModal() || qobject_cast<const QDialog*>(w) != nullptr,
                                      keeps ? keptFor(state, designed, m) : std::nullopt,
-                                     commandsOf(w, m)};
+                                     commandsOf(w, m),
+                                     controlsWholeOf(w, m)};
     const placement::Spot spot = placement::roomFor(scene, request);
     const QRect& room = spot.room;
     QSize most = room.size().shrunkBy(m);
