@@ -1719,6 +1719,7 @@ int16_t QueryModBus(const QByteArray& Message, int16_t NoBytes)
     }
     s.lastFailureText.clear();
     Exchange exchange(s, Message, NoBytes);
+    const UserInputHeld held;
     return exchange.run();
 }
 
@@ -1727,6 +1728,7 @@ StreamHead SendForStream(const QByteArray& request, int16_t noBytes, int after)
     if (request.isEmpty())
         return {};
     Exchange exchange(core(), request, noBytes);
+    const UserInputHeld held;
     return exchange.sendForStream(after);
 }
 
@@ -1743,7 +1745,9 @@ std::optional<int32_t> AwaitLateWriteEcho(int32_t unit, int32_t address)
     const bool pending = late.unit == int(uint8_t(unit)) && late.address == address && !late.seen && !late.echoes.isEmpty();
     if (!pending || s.mblQueryBusy || shell().gbyCommType != Tcp || !socket || socket->state() != NetSocket::Connected)
         return LateWriteEcho(unit, address);
-    // The line is busy meanwhile: a timer's poll waits, as for an exchange.
+    // The line is busy meanwhile: a timer's poll waits, as for an exchange, and so does the
+    // user's input.
+    const UserInputHeld held;
     s.mblQueryBusy = true;
     const auto echoIn = [&] {
         const QByteArrayView got = socket->receivedView();

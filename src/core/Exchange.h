@@ -6,8 +6,10 @@
 //
 // One exchange at a time: while an exchange is in flight (mblQueryBusy), a call from an event
 // handler that runs during its waits returns 0 at once and touches neither the buffers nor the
-// port or socket; lastFailure says Busy. The exchange works on its own copy of the request, so
-// nothing packed meanwhile can change what it checks the reply against.
+// port or socket; lastFailure says Busy. The user's input waits meanwhile (UserInputHeld): a
+// command clicked or typed during an exchange runs once it has ended, the line free. The
+// exchange works on its own copy of the request, so nothing packed meanwhile can change what it
+// checks the reply against.
 
 #include <QByteArray>
 #include <QString>

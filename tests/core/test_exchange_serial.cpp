@@ -330,10 +330,17 @@ TEST_F(SerialPath, AnExchangeInFlightIsNotEnteredAgain)
         bool retried = true;
         qint64 retryMs = -1;
         QByteArray txBuf, rxBuf;
+        bool inputHeld = false;
+        bool inputHeldInNestedWait = false;
     } seen;
-    // A timer tick of another window that polls while the exchange waits.
+    // A timer tick of another window that polls while the exchange waits. The user's input is
+    // held meanwhile, also in a wait of the tick's own: a click served there would start its
+    // command with the line taken.
     QTimer::singleShot(30, [&] {
         seen.ran = true;
+        seen.inputHeld = UserInputHeld::holding();
+        WaitMs(1);
+        seen.inputHeldInNestedWait = UserInputHeld::holding();
         seen.timeOut = core().gbTimeOut;
         seen.read = ReadRegisters(1, 101, 1);
         seen.failure = core().lastFailure;
@@ -347,6 +354,9 @@ TEST_F(SerialPath, AnExchangeInFlightIsNotEnteredAgain)
     EXPECT_EQ(QueryModBus(outer, 7), kQueryValid);
 
     ASSERT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.inputHeld) << "the user's input waits while an exchange is in flight";
+    EXPECT_TRUE(seen.inputHeldInNestedWait);
+    EXPECT_FALSE(UserInputHeld::holding()) << "the user's input is let go once the exchange has ended";
     EXPECT_FALSE(seen.timeOut) << "gbTimeOut is False while the exchange waits";
     EXPECT_FALSE(seen.read);
     EXPECT_EQ(seen.failure, ExchangeFailure::Busy);

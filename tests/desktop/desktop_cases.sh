@@ -2997,6 +2997,74 @@ ResponseTime=40"
   finish
 }
 
+# 28. A command clicked while another window's exchange is in flight: Quick Start open,
+#     Diagnostics polling a unit that answers every read $2 ms late (reply time-out 1 s), so that
+#     its exchanges hold the line most of the time; then, $1 times, a click on Quick Start's "Read
+#     All Parameters" (which takes the click from Diagnostics) and back to Diagnostics. Every read
+#     the click starts reaches the unit and ends without a failure said anywhere.
+case_command_during_poll() {
+  local times="${1:-5}" delay="${2:-250}" round mark before failed
+  desk_start_x
+  desk_access 3
+  DESK_EXTRA_PROPERTIES="$DESK_EXTRA_PROPERTIES
+ResponseTime=10"
+  desk_start_devsim --still --model 0 --fault "delay:$delay,fc=3"
+  desk_fresh_user 1 01
+  desk_start_program
+  connect_unit
+  open_window 'Setup/Quick Start' 'Quick Start'
+  wait_for 30 quick_start_read_ended || abort "Quick Start's first read did not end in 30 s"
+  click_toolbar Diag
+  wait_for 15 window_shown '^Diagnostics' || abort "Diag did not open Diagnostics"
+  nap 1
+  mark="$(log_mark)"
+  nap 3
+  # The reads of Diagnostics' poll, "REGISTER COUNT" one a line: Quick Start's are the others.
+  POLL_READS="$(read_frames_since "$mark" | sort -u)"
+  [ -n "$POLL_READS" ] || abort "Diagnostics read nothing in 3 s"
+  log "Diagnostics' poll reads (register count): $(tr '\n' ';' <<<"$POLL_READS")"
+  failures_shown && abort "a failure is shown before the clicks: $(failures_shown)"
+  for round in $(seq "$times"); do
+    # Diagnostics polls again: its reads reach the unit.
+    mark="$(log_mark)"
+    focus_in Diagnostics || raise_window '^Diagnostics'
+    wait_for 10 poll_read_since "$mark" || fail "round $round: Diagnostics, active, read nothing in 10 s"
+    nap 1
+    log "round $round: $(read_frames_since "$mark" | wc -l) reads of Diagnostics' poll before the click"
+    mark="$(log_mark)"
+    before="$(quick_start_reads_since "$mark")"
+    click_widget 'Quick Start' QPushButton '' "$(lit 'Read All Parameters')"
+    wait_for 30 quick_start_read_started "$mark" || fail "round $round: the click on Read All started no read of Quick Start's rows in 30 s"
+    wait_for 60 quick_start_read_ended || abort "round $round: Quick Start's read did not end in 60 s"
+    shot "round-$round"
+    if failed="$(failures_shown)"; then
+      fail "round $round: after Read All clicked beside Diagnostics' poll: $failed"
+    else
+      log "round $round: Read All read $(quick_start_reads_since "$mark" | wc -l) times, no failure shown"
+    fi
+  done
+  finish
+}
+quick_start_read_ended() { map; [[ "$(widget_state '^Quick Start' QPushButton '' "$(lit 'Read All Parameters')")" == e* ]]; }
+# The reads of unit 1 since mark $1, "REGISTER COUNT" one a line.
+read_frames_since() {
+  requests_since "$1" | sed -nE 's/.* > ([0-9A-F]{2} ){6}01 03 ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2}).*/\2\3 \4\5/p' |
+    while read -r r c; do echo "$((16#$r)) $((16#$c))"; done
+}
+# The reads since mark $1 that are not Diagnostics' poll (POLL_READS).
+quick_start_reads_since() { read_frames_since "$1" | grep -vxF -f <(echo "$POLL_READS") || true; }
+quick_start_read_started() { [ -n "$(quick_start_reads_since "$1")" ]; }
+poll_read_since() { [ -n "$(read_frames_since "$1")" ]; }
+# The failures a read shows, one a line: its texts, and Quick Start's rows left empty (a row
+# whose read failed shows nothing, in red); none (false) when there is none.
+failures_shown() {
+  map
+  {
+    grep -E 'Unable to read|Failed Reading|Error Reading|Read from unit failed' "$MAP" | cut -f2,5
+    find_lines widget '^Quick Start' "$ROW_BOXES" | awk -F'\t' '$5 == "" { print "an empty row box at " $6 "," $7 " in " $2 }'
+  } | sort -u | grep .
+}
+
 fn="case_$case_name"
 declare -F "$fn" >/dev/null || { echo "no case $DESK_CASE"; exit 2; }
 "$fn" "$@"

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vz {
@@ -34,6 +35,17 @@ bool programEnding = false;
 bool operationsStopping = false;
 bool endAskedBySystem = false;
 thread_local int waitsRunning = 0;
+thread_local int userInputHolds = 0;
+thread_local bool passedWhileHeld = false;  // a pass of the event loop kept input back
+
+// The flags of a pass of the event loop: the user's input kept back while it is held.
+QEventLoop::ProcessEventsFlags passFlags(QEventLoop::ProcessEventsFlags flags)
+{
+    if (userInputHolds == 0)
+        return flags;
+    passedWhileHeld = true;
+    return flags | QEventLoop::ExcludeUserInputEvents;
+}
 
 // Counts a wait for as long as it runs.
 class CountedWait {
@@ -218,7 +230,7 @@ void pollOnce(GMainContext* context, QAbstractEventDispatcher* dispatcher, WakeS
     gint priority = 0;
     if (g_main_context_prepare(context, &priority)) {
         // Something is ready before any poll (a posted event, a due timer).
-        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::EventLoopExec);
+        dispatcher->processEvents(passFlags(QEventLoop::AllEvents | QEventLoop::EventLoopExec));
         return;
     }
     // The dispatcher's few descriptors on the stack, more (seldom) in a vector; one entry is
@@ -261,7 +273,7 @@ void pollOnce(GMainContext* context, QAbstractEventDispatcher* dispatcher, WakeS
     // A timer of the context is due, or something besides the source's bytes is ready (or the
     // source took nothing: its end or error; or poll() was interrupted): the dispatcher serves
     // it all, as it arrived.
-    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::EventLoopExec);
+    dispatcher->processEvents(passFlags(QEventLoop::AllEvents | QEventLoop::EventLoopExec));
 }
 
 static_assert(sizeof(GPollFD) == sizeof(pollfd) && G_IO_IN == POLLIN, "GPollFD is a pollfd");
@@ -331,7 +343,7 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wake
 #endif
         const qint64 leftMs = (leftNs + nsPerMs - 1) / nsPerMs;
         dispatcherLevel().timer().start(int(std::min<qint64>(leftMs, std::numeric_limits<int>::max())));
-        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
+        dispatcher->processEvents(passFlags(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec));
     }
 #ifdef VZ_HAVE_GLIB
     if (context)
@@ -350,7 +362,7 @@ void runPendingEvents()
         return;
     }
     for (int pass = 0; pass < 8; ++pass) {
-        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+        if (!dispatcher->processEvents(passFlags(QEventLoop::AllEvents)))
             break;
     }
 }
@@ -363,12 +375,66 @@ void runReadyEventsOnce()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher)
-        dispatcher->processEvents(QEventLoop::AllEvents);
+        dispatcher->processEvents(passFlags(QEventLoop::AllEvents));
     for (int pass = 0; pass < 8; ++pass)
         QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace
+
+UserInputHeld::UserInputHeld()
+{
+    ++userInputHolds;
+}
+
+namespace {
+
+// The input kept back is served by the first pass of the event loop that is woken once no hold
+// is left (the window system's queue is looked at only when the loop was woken, and it wakes the
+// loop only when input arrives). So a hold in which a pass ran (and may have kept input back)
+// wakes the loop when it ends: not at once, which would wake the pass of an exchange that follows
+// straight away, inside its own hold, and so on for every exchange of a long read, but
+// `kReleaseAfterMs` later, and again after each hold that pass falls in.
+constexpr int kReleaseAfterMs = 20;
+
+void releaseKeptInput()
+{
+    if (userInputHolds > 0) {
+        passedWhileHeld = true;  // the hold under way wakes it when it ends
+        return;
+    }
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
+
+void releaseKeptInputLater()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(kReleaseAfterMs);
+        QObject::connect(timer, &QTimer::timeout, timer, &releaseKeptInput);
+    }
+    if (!timer->isActive())
+        timer->start();
+}
+
+}  // namespace
+
+UserInputHeld::~UserInputHeld()
+{
+    if (--userInputHolds == 0 && std::exchange(passedWhileHeld, false))
+        releaseKeptInputLater();
+}
+
+bool UserInputHeld::holding()
+{
+    return userInputHolds > 0;
+}
 
 void setProgramEnding(bool ending)
 {

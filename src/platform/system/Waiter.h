@@ -90,6 +90,21 @@ private:
     Waiting* waiting_ = nullptr;  // the waits on this source, innermost first
 };
 
+// While a UserInputHeld lives, every wait runs events but the user's input (clicks, keys, the
+// wheel, a window's close box): the window system keeps it, and it is served, in order, at the
+// first pass of the event loop after the last hold ends. A register exchange holds it while it is
+// in flight, so that a command the user starts meanwhile never runs inside the exchange's wait,
+// where the line is taken and its reads and writes would be refused.
+class UserInputHeld {
+public:
+    UserInputHeld();
+    ~UserInputHeld();
+    UserInputHeld(const UserInputHeld&) = delete;
+    UserInputHeld& operator=(const UserInputHeld&) = delete;
+
+    static bool holding();
+};
+
 // Waits ms milliseconds on the installed clock with events running. 0 or less lets pending
 // events run once and returns.
 void WaitMs(int ms);
