@@ -104,6 +104,12 @@ TrafficShown ByteSizeShown(double n)
     return {4, 0};
 }
 
+// A reply wait in whole milliseconds, as the time-out setting allows it.
+int32_t ReplyTimeOutMs(double ms)
+{
+    return int32_t(std::clamp(ms, 1.0, 65535.0));
+}
+
 struct RunTimeError {
     int number = 0;
     QString description;
@@ -175,7 +181,13 @@ private:
     void noteOwedReply();
     QByteArray exactEcho() const;
     void noteLateWrite();
-    void noticeLateEcho(QByteArrayView bytes);
+    // Called on every exchange's dropped bytes; mostly no echo is looked for: kept inline.
+    void noticeLateEcho(QByteArrayView bytes)
+    {
+        if (!s_.lateEcho.seen && !s_.lateEcho.echoes.isEmpty() && !bytes.isEmpty())
+            lookForLateEcho(bytes);
+    }
+    void lookForLateEcho(QByteArrayView bytes);
     void takeSerialBytes();
     int frameBytes() const;
     int unitAddress() const;
@@ -540,9 +552,10 @@ Exchange::Flow Exchange::sendLink()
 // already passed (the HART modem's key-up runs while the request leaves) is not waited again.
 int32_t Exchange::replyWaitMs() const
 {
-    // A network request leaves at once, and its wait does not depend on a port's settings.
+    // A network request leaves at once, and its wait is the reply time-out alone (no port's
+    // settings to read).
     if (isNetwork(type_))
-        return ReplyWaitMs(type_, QString(), noBytes_);
+        return ReplyTimeOutMs(s_.glReplyTimeout);
     const QString settings = s_.MSComm1 ? s_.MSComm1->settings() : QString();
     const qint64 leftAt = handedOverMs_ + RequestWireMs(type_, settings, int(request_.size()));
     const qint64 stillLeaving = std::max<qint64>(0, leftAt - Clock::instance().nowMs());
@@ -559,14 +572,21 @@ bool Exchange::replyIn()
         // the rest of an earlier reply that came late would otherwise end it at once.
         takeSerialBytes();
         return !answerAtEnd().isEmpty();
-    case Tcp:
+    case Tcp: {
         // The Modbus TCP reply: its own length, header included, not the RTU one. Frames
         // that are not this request's reply are dropped while the wait goes on.
+        const NetSocket* socket = s_.Winsock1.data();
+        if (!socket || (socket->bytesReceived() == 0 && s_.miNetReplyLen > 0)) {
+            // Nothing has come (as at the wait's first test): no frame to drop, no reply.
+            replyAtHead_ = false;
+            return false;
+        }
         skipStrayFrames();
-        replyAtHead_ = s_.Winsock1 && s_.Winsock1->bytesReceived() >= s_.miNetReplyLen;
+        replyAtHead_ = socket->bytesReceived() >= s_.miNetReplyLen;
         if (replyAtHead_)
-            replyHeadChanges_ = s_.Winsock1->headChanges();
+            replyHeadChanges_ = socket->headChanges();
         return replyAtHead_;
+    }
     case Udp:
         // A datagram of this request's, as long as the reply; stray ones are dropped.
         skipStrayDatagrams();
@@ -596,10 +616,12 @@ void Exchange::waitForReply(int32_t timeoutMs)
     // while it runs and True once it has run out or the reply is in.
     s_.gbTimeOut = false;
     replyAtHead_ = false;
-    if (isNetwork(type_) && s_.Winsock1) {
+    if (NetSocket* socket = s_.Winsock1.data(); isNetwork(type_) && socket) {
         // Only the socket's signals change what the wait looks for: no pass for pending events
-        // before the wait blocks (one poll of the system per wait, not two).
-        waitForWake(timeoutMs, done, *s_.Winsock1);
+        // before the wait blocks (one poll of the system per wait, not two). A Modbus TCP socket
+        // that holds nothing yet, and is up, has no reply to test for at the start.
+        const bool notYet = type_ == Tcp && upAtStart && socket->bytesReceived() == 0 && s_.miNetReplyLen > 0;
+        waitForWake(timeoutMs, done, *socket, notYet);
     } else if (!isNetwork(type_) && s_.MSComm1) {
         CommPort* port = s_.MSComm1.data();
         const qint64 timeOutAtMs = Clock::instance().nowMs() + timeoutMs;
@@ -1236,11 +1258,9 @@ void Exchange::noteLateWrite()
 
 // Bytes dropped as not this request's answer: the exact echo of the last write that got no
 // reply among them shows that the unit took that write.
-void Exchange::noticeLateEcho(QByteArrayView bytes)
+void Exchange::lookForLateEcho(QByteArrayView bytes)
 {
     CoreState::LateWriteEcho& late = s_.lateEcho;
-    if (late.seen || late.echoes.isEmpty() || bytes.isEmpty())
-        return;
     for (const QByteArray& echo : std::as_const(late.echoes)) {
         if (bytes.indexOf(echo) >= 0) {
             late.seen = true;
@@ -1687,11 +1707,12 @@ void Exchange::endOfCall()
     s_.gbTimeOut = true;
     s_.mblQueryBusy = false;
     NotifyLineFree();
+    ConnectionServices& services = ConnectionServices::instance();
     if (result_ == kQueryValid)
-        ConnectionServices::instance().setIdleTicks(0);
+        services.setIdleTicks(0);
     if (sh_.connected) {
         showTraffic();
-        ConnectionServices::instance().CheckConnectionTime();
+        services.CheckConnectionTime();
     }
 }
 
@@ -1839,7 +1860,7 @@ int32_t ReplyWaitMs(uint8_t commType, const QString& portSettings, int16_t NoByt
         else
             t = std::nearbyint(std::max(character, 1.0) * NoBytes + t);
     }
-    return int32_t(std::clamp(t, 1.0, 65535.0));
+    return ReplyTimeOutMs(t);
 }
 
 int32_t RequestWireMs(uint8_t commType, const QString& portSettings, int requestBytes)

@@ -1,6 +1,8 @@
 #include "Installed.h"
 #include "platform/system/Waiter.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -81,6 +83,17 @@ public:
 private:
     std::thread thread_;
 };
+
+// Whether one blocking pass of the event dispatcher was woken (true) or ended only when a guard
+// timer of guardMs fired (false).
+bool blockingPassWoken(int guardMs)
+{
+    QObject context;
+    bool guardFired = false;
+    QTimer::singleShot(guardMs, &context, [&] { guardFired = true; });
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+    return !guardFired;
+}
 
 }  // namespace
 
@@ -279,6 +292,51 @@ TEST(RealClockWaitOnSource, AnInnerWaitLastsItsTimeAndTheOuterOneThenTakesTheByt
     EXPECT_TRUE(waitForWake(5000, [&] { return source.taken > 0; }, source));
     EXPECT_GE(innerMs, 60);
     EXPECT_LT(real.elapsed(), 5000);
+}
+
+// The user's input kept back by a pass of the event loop during a hold lies in the window system's
+// queue until the loop is woken. The first pass that starts with no hold left is woken, so that it
+// serves that input; a pass during a hold is not (it would keep the input back again), nor is one
+// after a hold in which no pass ran. The blocking passes here are woken by nothing else: each
+// either returns at once on the wake or waits for its guard timer.
+TEST(UserInputHeldRelease, TheFirstPassWithNoHoldLeftIsWokenAfterAHoldInWhichAPassRan)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    {
+        const UserInputHeld held;
+    }
+    EXPECT_FALSE(blockingPassWoken(100)) << "no pass ran in the hold: nothing was kept back";
+
+    {
+        const UserInputHeld held;
+        WaitMs(0);
+    }
+    EXPECT_TRUE(blockingPassWoken(5000));
+
+    // Held within a hold: released when the outer one ends.
+    {
+        const UserInputHeld outer;
+        {
+            const UserInputHeld inner;
+            WaitMs(0);
+        }
+        EXPECT_FALSE(blockingPassWoken(100)) << "the outer hold still keeps the input back";
+    }
+    EXPECT_TRUE(blockingPassWoken(5000));
+
+    // A hold that follows (the next exchange) does not take the wake: it comes after it.
+    {
+        const UserInputHeld held;
+        WaitMs(0);
+    }
+    {
+        const UserInputHeld next;
+        EXPECT_FALSE(blockingPassWoken(100)) << "woken during the next hold";
+    }
+    EXPECT_TRUE(blockingPassWoken(5000));
+    EXPECT_FALSE(blockingPassWoken(100)) << "woken once only";
 }
 
 TEST(RealClockTimer, SingleShotFiresOncePeriodicUntilStopped)

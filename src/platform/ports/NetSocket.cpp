@@ -162,10 +162,16 @@ QVariant NetSocket::socketOption(QAbstractSocket::SocketOption option)
 void NetSocket::clearReceived()
 {
     ++headChanges_;
-    if (!received_.isEmpty())
-        received_.resize(0);
-    if (!datagramSizes_.empty())
-        datagramSizes_.clear();
+    // Mostly nothing is left to clear (the reply was taken whole, or nothing had come).
+    if (!received_.isEmpty() || !datagramSizes_.empty())
+        emptyReceived();
+}
+
+// Out of line, so that clearing an empty buffer stays a few instructions.
+[[gnu::noinline]] void NetSocket::emptyReceived()
+{
+    received_.resize(0);
+    datagramSizes_.clear();
 }
 
 QByteArray NetSocket::getData()

@@ -131,6 +131,7 @@ private:
     void onReadyRead();
     bool takeArrived();
     void clearReceived();
+    void emptyReceived();
     void onSocketError(QAbstractSocket::SocketError error);
 
     QTcpSocket tcp_;

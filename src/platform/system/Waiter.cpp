@@ -189,17 +189,18 @@ std::vector<std::unique_ptr<const MainLoop>>& learntLoops()
     return *kept;
 }
 
-// The main loop when this thread is the application object's and it has a dispatcher; {} otherwise.
-MainLoop mainLoopHere()
+// The main loop when this thread is the application object's and it has a dispatcher; null
+// otherwise. Every one learnt is kept (learntLoops), so the pointer stays valid.
+const MainLoop* mainLoopHere()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     const pthread_t self = pthread_self();
     const MainLoop* known = mainLoop.load(std::memory_order_acquire);
     if (known && known->app == app && pthread_equal(known->thread, self))
-        return *known;
+        return known;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!app || !dispatcher || app->thread() != QThread::currentThread())
-        return {};
+        return nullptr;
     auto* loop = new MainLoop{app, self, dispatcher};
 #ifdef VZ_HAVE_GLIB
     if (dispatcher->inherits("QEventDispatcherGlib"))
@@ -215,7 +216,7 @@ MainLoop mainLoopHere()
         learntLoops().emplace_back(loop);
     }
     mainLoop.store(loop, std::memory_order_release);
-    return *loop;
+    return loop;
 }
 
 #ifdef VZ_HAVE_GLIB
@@ -293,8 +294,8 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wake
     const auto start = std::chrono::steady_clock::now();
     auto elapsedNs = [&] { return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count()); };
     const bool ownPoll = wakes.source && wakes.wakeOn.size() == 0;
-    const MainLoop loop = ownPoll ? mainLoopHere() : MainLoop{};
-    QAbstractEventDispatcher* dispatcher = loop.dispatcher ? loop.dispatcher : QAbstractEventDispatcher::instance();
+    const MainLoop* loop = ownPoll ? mainLoopHere() : nullptr;
+    QAbstractEventDispatcher* dispatcher = loop ? loop->dispatcher : QAbstractEventDispatcher::instance();
     WakeSource::Waiting onSource(wakes.source, done);
     std::optional<LevelOfWait> level;  // its timer wakes the dispatcher when the time is up
     bool met = false;
@@ -316,7 +317,7 @@ bool runEventLoop(qint64 budgetNs, const std::function<bool()>& done, const Wake
     if (!ownPoll)
         dispatcherLevel();
 #ifdef VZ_HAVE_GLIB
-    GMainContext* context = loop.context;
+    GMainContext* context = loop ? loop->context : nullptr;
     if (context && !g_main_context_acquire(context))
         context = nullptr;
 #endif
@@ -389,38 +390,45 @@ UserInputHeld::UserInputHeld()
 
 namespace {
 
-// The input kept back is served by the first pass of the event loop that is woken once no hold
-// is left (the window system's queue is looked at only when the loop was woken, and it wakes the
-// loop only when input arrives). So a hold in which a pass ran (and may have kept input back)
-// wakes the loop when it ends: not at once, which would wake the pass of an exchange that follows
-// straight away, inside its own hold, and so on for every exchange of a long read, but
-// `kReleaseAfterMs` later, and again after each hold that pass falls in.
-constexpr int kReleaseAfterMs = 20;
+// The input kept back is served by a pass of the event loop that was woken once no hold is left
+// (the window system's queue is looked at only when the loop was woken, and it wakes the loop only
+// when input arrives). So after a hold in which a pass ran (and may have kept input back), the
+// dispatcher is woken by the first pass that starts with no hold: every pass, blocking or not,
+// tells the dispatcher's awake or aboutToBlock first, and the wake lets that very pass serve the
+// input. A hold that follows straight on (the next exchange of a long read) starts no pass and
+// wakes nothing, and no timer is kept running meanwhile: the passes of the exchanges' own waits
+// stay as cheap as without the hold. Once woken, the dispatcher is no longer watched.
+struct KeptInput {
+    QPointer<QAbstractEventDispatcher> dispatcher;  // watched for its next pass with no hold
+    QMetaObject::Connection awake;
+    QMetaObject::Connection aboutToBlock;
+};
+thread_local KeptInput keptInput;
 
 void releaseKeptInput()
 {
-    if (userInputHolds > 0) {
-        passedWhileHeld = true;  // the hold under way wakes it when it ends
-        return;
-    }
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    if (userInputHolds > 0)
+        return;  // still held: a later pass wakes it
+    KeptInput& kept = keptInput;
+    QObject::disconnect(kept.awake);
+    QObject::disconnect(kept.aboutToBlock);
+    QAbstractEventDispatcher* dispatcher = kept.dispatcher;
+    kept.dispatcher = nullptr;
+    if (dispatcher)
         dispatcher->wakeUp();
 }
 
-void releaseKeptInputLater()
+[[gnu::noinline]] void releaseKeptInputAtNextPass()
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
-        timer->setInterval(kReleaseAfterMs);
-        QObject::connect(timer, &QTimer::timeout, timer, &releaseKeptInput);
-    }
-    if (!timer->isActive())
-        timer->start();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    KeptInput& kept = keptInput;
+    if (!dispatcher || kept.dispatcher == dispatcher)
+        return;  // no event loop here, or already watched
+    QObject::disconnect(kept.awake);
+    QObject::disconnect(kept.aboutToBlock);
+    kept.dispatcher = dispatcher;
+    kept.awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, &releaseKeptInput);
+    kept.aboutToBlock = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &releaseKeptInput);
 }
 
 }  // namespace
@@ -428,7 +436,7 @@ void releaseKeptInputLater()
 UserInputHeld::~UserInputHeld()
 {
     if (--userInputHolds == 0 && std::exchange(passedWhileHeld, false))
-        releaseKeptInputLater();
+        releaseKeptInputAtNextPass();
 }
 
 bool UserInputHeld::holding()
@@ -503,18 +511,19 @@ bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initiali
     return runEventLoop(qint64(timeoutMs) * nsPerMs, done, Wakes{wakeOn}) || done();
 }
 
-bool waitForWake(int timeoutMs, const std::function<bool()>& done, WakeSource& source)
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, WakeSource& source, bool notYet)
 {
     if (cutShort())
         return done && done();
     if (!done)
         return waitUntil(timeoutMs, done, {});
     const Wakes wakes{{}, &source};
-    if (timeoutMs <= 0 || Clock::instance().isVirtual()) {
+    Clock& clock = Clock::instance();
+    if (timeoutMs <= 0 || clock.isVirtual()) {
         CountedWait counted;
-        return Clock::instance().wait(std::max(timeoutMs, 0), done, wakes);
+        return clock.wait(std::max(timeoutMs, 0), done, wakes);
     }
-    if (done())
+    if (!notYet && done())
         return true;
     CountedWait counted;
     return runEventLoop(qint64(timeoutMs) * nsPerMs, done, wakes) || done();

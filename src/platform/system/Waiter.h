@@ -121,8 +121,10 @@ bool waitUntil(int timeoutMs, const std::function<bool()>& done, std::initialize
 bool waitForWake(int timeoutMs, const std::function<bool()>& done, std::initializer_list<WakeOn> wakeOn);
 // The same, woken by source. Under the real clock, on the thread of the application object and
 // with Qt's GLib event dispatcher, the wait blocks in poll() itself (see WakeSource); otherwise
-// it runs the dispatcher as waitForWake above does.
-bool waitForWake(int timeoutMs, const std::function<bool()>& done, WakeSource& source);
+// it runs the dispatcher as waitForWake above does. A caller that knows done() cannot hold yet
+// (nothing has come since the condition last failed) passes notYet: the test at the start is
+// left out, and the wait blocks at once.
+bool waitForWake(int timeoutMs, const std::function<bool()>& done, WakeSource& source, bool notYet = false);
 
 // What wakes a wait: signals connected for the wait, and a source made with its owner.
 struct Wakes {
@@ -158,7 +160,7 @@ protected:
     friend class ClockTimer;
     friend void WaitMs(int);
     friend bool waitUntil(int, const std::function<bool()>&, std::initializer_list<WakeOn>);
-    friend bool waitForWake(int, const std::function<bool()>&, WakeSource&);
+    friend bool waitForWake(int, const std::function<bool()>&, WakeSource&, bool);
 };
 
 class RealClock final : public Clock {
